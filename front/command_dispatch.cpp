@@ -1,0 +1,3 @@
+#include "front/command_dispatch.h"
+
+namespace quillet {}

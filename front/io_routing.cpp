@@ -1,0 +1,3 @@
+#include "front/io_routing.h"
+
+namespace quillet {}

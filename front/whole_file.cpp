@@ -1,0 +1,3 @@
+#include "front/whole_file.h"
+
+namespace quillet {}

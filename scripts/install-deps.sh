@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quillet need,
+# only those that are missing. Run as root on Debian 12.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config
+    # tests, fuzzing and benchmarks
+    libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev
+    # the Qt window shell
+    qt6-base-dev libgl-dev
+    # a CJK serif font for the dialog texts, and a display for headless runs
+    fonts-arphic-uming xvfb xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the plain build,
+# the same suites under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# bounded run of each fuzz target.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+export QT_QPA_PLATFORM=offscreen
+fuzz_seconds=${QUILLET_FUZZ_SECONDS:-20}
+
+build_and_test() {
+    local dir=$1
+    shift
+    cmake -S "$root" -B "$dir" -G Ninja "$@"
+    cmake --build "$dir"
+    ctest --test-dir "$dir" --output-on-failure --timeout 600
+}
+
+echo "== plain build"
+build_and_test "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build_and_test "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug \
+        -DQUILLET_SANITIZE=address,undefined
+
+echo "== fuzzing, ${fuzz_seconds}s per target"
+fuzz_dir="$root/build/fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILLET_BUILD_APP=OFF -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_FUZZERS=ON
+cmake --build "$fuzz_dir"
+for fuzzer in "$fuzz_dir"/fuzz/*_fuzz; do
+    [[ -x "$fuzzer" ]] || continue
+    echo "-- $(basename "$fuzzer")"
+    "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1
+done
+
+echo "All tests passed."
