@@ -1,46 +1,13 @@
 #include "front/command_dispatch.h"
 
 #include "codec/base64.h"
-#include "codec/byte_buffer.h"
-#include "codec/md5.h"
 #include "codec/quoted_printable.h"
-#include "codec/text_string.h"
 #include "front/control_ids.h"
-#include "front/io_routing.h"
+#include "front/conversion_run.h"
 #include "front/messages.h"
 
 namespace quillet {
 namespace {
-
-using AllocatingCodec = ByteBuffer* (*)(const unsigned char* input, int32_t n, int32_t* outLength);
-
-// `malformedMessage` is the decoder's complaint about its input; an encoder has
-// none, and its only way to fail is a result too large to hold.
-void RunConversion(DialogSurface& surface, AllocatingCodec codec, const char* malformedMessage) {
-    int32_t inputLength = 0;
-    OwnedByteBuffer input(AcquireInput(surface, &inputLength));
-    if (!input) return;
-    int32_t resultLength = 0;
-    OwnedByteBuffer result(codec(input.get(), inputLength, &resultLength));
-    if (!result) {
-        surface.Warn(malformedMessage != nullptr ? malformedMessage : kMsgTooLarge);
-        return;
-    }
-    DeliverOutput(surface, result.get(), resultLength);
-}
-
-void RunDigest(DialogSurface& surface) {
-    int32_t inputLength = 0;
-    OwnedByteBuffer input(AcquireInput(surface, &inputLength));
-    if (!input) return;
-    Md5Digest digest;
-    TextString text = digest.Compute(input.get(), static_cast<uint32_t>(inputLength));
-    if (text.chars == nullptr) {
-        surface.Warn(kMsgTooLarge);
-        return;
-    }
-    DeliverOutput(surface, reinterpret_cast<const unsigned char*>(text.chars), text.length);
-}
 
 // Shows the text box or the file name box with its browse button, as the
 // checkbox says, and puts the focus on what is shown.
