@@ -1,0 +1,189 @@
+#include "codec/quoted_printable_scalar.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "codec/quoted_printable.h"
+
+namespace quillet {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr unsigned char kCR = 0x0D;
+constexpr unsigned char kLF = 0x0A;
+
+// A line is ended by a soft break once it holds this many characters.
+constexpr int32_t kBreakAt = 73;
+// Spaces and tabs at or past this position are escaped, so that a line never
+// ends in whitespace a mail relay might strip.
+constexpr int32_t kWhitespaceLimit = 64;
+
+enum EncodeClass : unsigned char {
+    kEncLiteral,     // visible ASCII other than "=" (a "." only matters at line start)
+    kEncWhitespace,  // space or tab: literal below kWhitespaceLimit
+    kEncEscape,
+};
+
+constexpr std::array<unsigned char, 256> kEncodeClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        if (c >= 0x21 && c <= 0x7E && c != '=')
+            table[c] = kEncLiteral;
+        else if (c == ' ' || c == '\t')
+            table[c] = kEncWhitespace;
+        else
+            table[c] = kEncEscape;
+    }
+    return table;
+}();
+
+enum DecodeClass : unsigned char {
+    kDecLiteral,
+    kDecLineEnd,  // CR or LF, dropped
+    kDecEquals,
+};
+
+constexpr std::array<unsigned char, 256> kDecodeClass = [] {
+    std::array<unsigned char, 256> table{};
+    table[kCR] = kDecLineEnd;
+    table[kLF] = kDecLineEnd;
+    table['='] = kDecEquals;
+    return table;
+}();
+
+constexpr unsigned char kNotHex = 0xFF;
+constexpr unsigned char kOtherLetter = 0xFE;  // G-Z, g-z: an escape worth 0
+
+// What may follow "=" as the first byte of an escape: the hex value, a letter
+// outside the hex range, or neither.
+constexpr std::array<unsigned char, 256> kEscapeDigit = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = kNotHex;
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = table[c + ('a' - 'A')] = kOtherLetter;
+    for (int c = 0; c < 10; ++c) table['0' + c] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 6; ++c)
+        table['A' + c] = table['a' + c] = static_cast<unsigned char>(10 + c);
+    return table;
+}();
+
+inline unsigned char* WriteSoftBreak(unsigned char* out) {
+    out[0] = '=';
+    out[1] = kCR;
+    out[2] = kLF;
+    return out + 3;
+}
+
+}  // namespace
+
+int32_t QpEncodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
+                       int32_t options) {
+    const bool dotStuffing = (options & QP_DOT_STUFFING) != 0;
+    const unsigned char* in = input;
+    const unsigned char* const end = input + n;
+    unsigned char* out = destination;
+    int32_t position = 0;
+
+    while (in < end) {
+        if (position == 0 && *in == '.') {
+            *out++ = '.';
+            if (dotStuffing) *out++ = '.';
+            position = dotStuffing ? 2 : 1;
+            ++in;
+            continue;
+        }
+
+        // A run of literals, cut where the line fills up. It cannot meet a "."
+        // at line start: runs never cross a break.
+        const ptrdiff_t room = kBreakAt - position;
+        const ptrdiff_t whitespaceRoom =
+            position < kWhitespaceLimit ? kWhitespaceLimit - position : 0;
+        const unsigned char* runEnd = end - in > room ? in + room : end;
+        const unsigned char* scan = in;
+        while (scan < runEnd) {
+            const unsigned char cls = kEncodeClass[*scan];
+            if (cls == kEncLiteral || (cls == kEncWhitespace && scan - in < whitespaceRoom))
+                ++scan;
+            else
+                break;
+        }
+        const ptrdiff_t runLength = scan - in;
+        std::memcpy(out, in, static_cast<size_t>(runLength));
+        out += runLength;
+        position += static_cast<int32_t>(runLength);
+        in = scan;
+
+        // The run stopped short of the line's end on a byte that must be escaped.
+        if (in < end && position < kBreakAt) {
+            const unsigned char c = *in++;
+            out[0] = '=';
+            out[1] = static_cast<unsigned char>(kHexDigits[c >> 4]);
+            out[2] = static_cast<unsigned char>(kHexDigits[c & 0x0F]);
+            out += 3;
+            position += 3;
+        }
+        if (position >= kBreakAt) {
+            out = WriteSoftBreak(out);
+            position = 0;
+        }
+    }
+    if (options & QP_TRAILING_SOFT_BREAK) out = WriteSoftBreak(out);
+    return static_cast<int32_t>(out - destination);
+}
+
+int32_t QpDecodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
+                       int32_t options) {
+    const bool dotStuffing = (options & QP_DOT_STUFFING) != 0;
+    const unsigned char* in = input;
+    const unsigned char* const end = input + n;
+    unsigned char* out = destination;
+    bool lineStart = true;
+
+    while (in < end) {
+        if (lineStart) {
+            lineStart = false;
+            if (dotStuffing && *in == '.') {
+                ++in;
+                continue;
+            }
+        }
+
+        const unsigned char* scan = in;
+        while (scan < end && kDecodeClass[*scan] == kDecLiteral) ++scan;
+        const ptrdiff_t runLength = scan - in;
+        std::memcpy(out, in, static_cast<size_t>(runLength));
+        out += runLength;
+        in = scan;
+        if (in == end) break;
+
+        if (kDecodeClass[*in] == kDecLineEnd) {
+            ++in;
+            lineStart = true;
+            continue;
+        }
+
+        // "=": an escape needs two more bytes within the input, a soft break CR LF.
+        const ptrdiff_t left = end - in;
+        if (left < 2) return -1;
+        const unsigned char high = kEscapeDigit[in[1]];
+        if (high != kNotHex) {
+            if (left < 3) return -1;
+            const unsigned char low = kEscapeDigit[in[2]];
+            if (high == kOtherLetter)
+                *out++ = 0;
+            else if (low < 16)
+                *out++ = static_cast<unsigned char>((high << 4) | low);
+            else
+                *out++ = high;
+            in += 3;
+        } else if (in[1] == kCR && left >= 3 && in[2] == kLF) {
+            in += 2;  // the LF is dropped as a line end next
+        } else {
+            return -1;
+        }
+    }
+    *out = 0;
+    return static_cast<int32_t>(out - destination);
+}
+
+}  // namespace quillet
