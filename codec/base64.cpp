@@ -1,11 +1,76 @@
 #include "codec/base64.h"
 
-// Placeholder: the codec is being written.
+#include <limits>
+
+#include "codec/base64_scalar.h"
+
 namespace quillet {
-int32_t Base64EncodedSize(int32_t) { return -1; }
-bool Base64Encode(const unsigned char*, int32_t, unsigned char*, int32_t*) { return false; }
-int32_t Base64DecodedSize(int32_t) { return 0; }
-bool Base64Decode(const unsigned char*, int32_t, unsigned char*, int32_t*) { return false; }
-ByteBuffer* Base64EncodeAlloc(const unsigned char*, int32_t, int32_t*) { return nullptr; }
-ByteBuffer* Base64DecodeAlloc(const unsigned char*, int32_t, int32_t*) { return nullptr; }
+namespace {
+
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// Sizes in 64 bits, where no int32_t n can overflow them.
+int64_t EncodedSize64(int32_t n) {
+    if (n <= 0) return 0;
+    const int64_t characters = 4 * ((int64_t{n} - 1) / 3 + 1);
+    return characters + 2 * ((characters - 1) / 76);
+}
+
+int64_t DecodedSize64(int32_t n) {
+    return n <= 0 ? 0 : 3 * ((int64_t{n} + 3) / 4);
+}
+
+using Codec = bool (*)(const unsigned char*, int32_t, unsigned char*, int32_t*);
+
+// The block has size + 1 bytes: room for the encoder's output and the NUL, or
+// for the decoder's output and the pending-bits byte it stores after it, which
+// the NUL then replaces.
+ByteBuffer* RunIntoNewBuffer(Codec codec, const unsigned char* input, int32_t n, int64_t size,
+                             int32_t* outLength) {
+    if (n < 0 || size < 0 || size + 1 > kInt32Max) return nullptr;
+    ByteBuffer* block = AllocateByteBuffer(size + 1);
+    int32_t length = 0;
+    // A failed allocation lands here too: the codec rejects the null block.
+    if (!codec(input, n, block, &length)) {
+        FreeByteBuffer(block);
+        return nullptr;
+    }
+    block[length] = 0;
+    if (outLength) *outLength = length;
+    return block;
+}
+
+}  // namespace
+
+int32_t Base64EncodedSize(int32_t n) {
+    const int64_t size = EncodedSize64(n);
+    return size + 1 > kInt32Max ? -1 : static_cast<int32_t>(size);
+}
+
+bool Base64Encode(const unsigned char* input, int32_t n, unsigned char* destination,
+                  int32_t* outLength) {
+    if (!input || n < 0 || !destination || !outLength) return false;
+    if (EncodedSize64(n) > kInt32Max) return false;
+    *outLength = Base64EncodeScalar(input, n, destination);
+    return true;
+}
+
+int32_t Base64DecodedSize(int32_t n) {
+    return static_cast<int32_t>(DecodedSize64(n));
+}
+
+bool Base64Decode(const unsigned char* input, int32_t n, unsigned char* destination,
+                  int32_t* outLength) {
+    if (!input || n < 0 || !destination || !outLength) return false;
+    return Base64DecodeScalar(input, n, destination, outLength);
+}
+
+ByteBuffer* Base64EncodeAlloc(const unsigned char* input, int32_t n, int32_t* outLength) {
+    return RunIntoNewBuffer(Base64Encode, input, n, Base64EncodedSize(n), outLength);
+}
+
+ByteBuffer* Base64DecodeAlloc(const unsigned char* input, int32_t n, int32_t* outLength) {
+    return RunIntoNewBuffer(Base64Decode, input, n, Base64DecodedSize(n), outLength);
+}
+
 }  // namespace quillet
