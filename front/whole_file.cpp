@@ -47,7 +47,9 @@ ByteBuffer* ReadWholeFile(const char* name, int32_t* length) {
     *length = 0;
     if (name == nullptr) return nullptr;
     // A plain read-only open takes no lock, so others may read the file too.
-    int descriptor = open(name, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer and hang
+    // the window; a pipe is refused below anyway.
+    int descriptor = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) return nullptr;
     ByteBuffer* block = ReadOpenFile(descriptor, length);
     close(descriptor);

@@ -65,6 +65,15 @@ TEST(ReadWholeFileTest, UnreadableSourcesGiveNullAndLengthZero) {
     }
 }
 
+TEST(ReadWholeFileTest, NamedPipeIsRefusedWithoutWaitingForAWriter) {
+    TempDir dir;
+    std::string path = dir.File("pipe");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    int32_t length = 123;
+    EXPECT_EQ(ReadWholeFile(path.c_str(), &length), nullptr);
+    EXPECT_EQ(length, 0);
+}
+
 TEST(ReadWholeFileTest, FileWithoutReadPermissionGivesNull) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
