@@ -18,7 +18,8 @@ int32_t Base64EncodedSize(int32_t n);
 bool Base64Encode(const unsigned char* input, int32_t n, unsigned char* destination,
                   int32_t* outLength);
 
-// Upper bound of the bytes decoded from n characters: 3 * ((n + 3) / 4); 0 when n <= 0.
+// Upper bound of the bytes decoded from n characters: 3 * ((n + 3) / 4), worked
+// out in 64 bits so it holds for every n; 0 when n <= 0.
 int32_t Base64DecodedSize(int32_t n);
 
 // Skips CR and LF, stops at the first "=", fails on any other byte outside the
