@@ -17,7 +17,7 @@ using testing::FakeSurface;
 using testing::TempDir;
 
 class QpRowsTest : public ::testing::Test {
-  protected:
+protected:
     void Press(int id) { OnCommand(surface, static_cast<uintptr_t>(id), 0); }
 
     FakeSurface surface;
