@@ -7,6 +7,18 @@
 #include <cerrno>
 #include <cstdio>
 
+// Windows has no close-on-exec or non-blocking opens, and opens files in text
+// mode unless asked for binary; POSIX systems have no such mode.
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 namespace quillet {
 namespace {
 
@@ -49,7 +61,7 @@ ByteBuffer* ReadWholeFile(const char* name, int32_t* length) {
     // A plain read-only open takes no lock, so others may read the file too.
     // Without O_NONBLOCK, opening a named pipe would wait for a writer and hang
     // the window; a pipe is refused below anyway.
-    int descriptor = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int descriptor = open(name, O_RDONLY | O_BINARY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) return nullptr;
     ByteBuffer* block = ReadOpenFile(descriptor, length);
     close(descriptor);
