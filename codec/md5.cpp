@@ -10,13 +10,15 @@ const unsigned char Md5Padding[64] = {0x80};
 
 namespace {
 
-// RFC 1321's auxiliary functions, rewritten to need fewer operations after the
-// newest word (b) is known: F and G select bits, so XOR-and-mask does the job.
+// RFC 1321's auxiliary functions, rewritten to need fewer operations once the
+// newest word (b) is known. F selects c or d by b, as XOR and mask. G selects
+// b or c by d: the two halves share no bits, so they may be added instead of
+// ORed, and the half without b is summed while b is still being computed.
 inline uint32_t F(uint32_t b, uint32_t c, uint32_t d) {
     return d ^ (b & (c ^ d));
 }
 inline uint32_t G(uint32_t b, uint32_t c, uint32_t d) {
-    return c ^ (d & (b ^ c));
+    return (c & ~d) + (b & d);
 }
 inline uint32_t H(uint32_t b, uint32_t c, uint32_t d) {
     return b ^ c ^ d;

@@ -130,9 +130,12 @@ char* TextString::Format(const char* format, ...) {
 }
 
 char* TextString::FormatV(const char* format, va_list arguments) {
+    // Short results (all the digest ever makes) are formatted once, on the
+    // stack, and copied; only longer ones are formatted a second time.
+    char shortText[64];
     va_list measuring;
     va_copy(measuring, arguments);
-    int size = std::vsnprintf(nullptr, 0, format, measuring);
+    int size = std::vsnprintf(shortText, sizeof shortText, format, measuring);
     va_end(measuring);
     if (size < 0) {
         // The C library refused the format or an argument: no text.
@@ -145,7 +148,11 @@ char* TextString::FormatV(const char* format, va_list arguments) {
         return nullptr;
     }
     if (Reserve(size + 1) == nullptr) return nullptr;
-    std::vsnprintf(chars, static_cast<size_t>(size) + 1, format, arguments);
+    if (static_cast<size_t>(size) < sizeof shortText) {
+        std::memcpy(chars, shortText, static_cast<size_t>(size) + 1);
+    } else {
+        std::vsnprintf(chars, static_cast<size_t>(size) + 1, format, arguments);
+    }
     return ShrinkToFit();
 }
 
