@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "codec/base64_scalar.h"
+#include "codec/base64_kernels.h"
+#include "codec/base64_stream.h"
 
 namespace quillet {
 namespace {
@@ -51,7 +52,9 @@ bool Base64Encode(const unsigned char* input, int32_t n, unsigned char* destinat
                   int32_t* outLength) {
     if (!input || n < 0 || !destination || !outLength) return false;
     if (EncodedSize64(n) > kInt32Max) return false;
-    *outLength = Base64EncodeScalar(input, n, destination);
+    Base64StreamEncoder encoder;
+    const size_t length = encoder.Update(input, static_cast<size_t>(n), destination);
+    *outLength = static_cast<int32_t>(length + encoder.Finish(destination + length));
     return true;
 }
 
@@ -62,7 +65,14 @@ int32_t Base64DecodedSize(int32_t n) {
 bool Base64Decode(const unsigned char* input, int32_t n, unsigned char* destination,
                   int32_t* outLength) {
     if (!input || n < 0 || !destination || !outLength) return false;
-    return Base64DecodeScalar(input, n, destination, outLength);
+    Base64StreamDecoder decoder;
+    size_t length = 0;
+    if (!Base64DecodeUpdateWith(BestBase64Kernels(), decoder, input, static_cast<size_t>(n),
+                                destination, destination + DecodedSize64(n) + 1, &length)) {
+        return false;
+    }
+    *outLength = static_cast<int32_t>(length);
+    return true;
 }
 
 ByteBuffer* Base64EncodeAlloc(const unsigned char* input, int32_t n, int32_t* outLength) {
