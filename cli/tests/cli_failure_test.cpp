@@ -1,0 +1,214 @@
+// Failures print the program's own texts on standard error, exit non-zero and
+// never leave a partial or damaged output file; usage errors exit 2.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "cli/tests/cli_runner.h"
+#include "front/messages.h"
+#include "front/tests/temp_dir.h"
+
+namespace quillet::testing {
+namespace {
+
+std::string WithName(const char* format, const std::string& name) {
+    std::string text(format);
+    return text.replace(text.find("%s"), 2, name) + "\n";
+}
+
+class CliFailureTest : public ::testing::Test {
+protected:
+    // The names in the work folder, to show that nothing was left behind.
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    CliRun Run(const std::vector<std::string>& arguments, const std::string& stdinPath = "") {
+        return RunCli(arguments, stdinPath, scratch_.path());
+    }
+
+    TempDir work_;
+    TempDir scratch_;
+};
+
+TEST_F(CliFailureTest, MissingInputFileIsReportedAndCreatesNoOutput) {
+    const std::string missing = work_.File("no such file");
+    const std::string target = work_.File("out");
+    for (const char* command : {"base64-encode", "qp-decode", "md5"}) {
+        CliRun run = Run({command, missing, "-o", target});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, WithName(kMsgCannotReadFile, missing));
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Entries().empty());
+    }
+}
+
+TEST_F(CliFailureTest, FolderAsInputCannotBeRead) {
+    CliRun run = Run({"md5", work_.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, WithName(kMsgCannotReadFile, work_.path()));
+}
+
+// A decoder that meets bad input far into a large file has already produced
+// output; the target must still keep its old content and no temporary file
+// may remain.
+TEST_F(CliFailureTest, MalformedInputKeepsTheOldOutputFile) {
+    struct Case {
+        const char* command;
+        std::string input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"base64-decode", "QQ ==", kMsgBadBase64},
+        {"base64-decode", std::string(1 << 20, 'Q') + "\x80", kMsgBadBase64},
+        {"qp-decode", "a=", kMsgBadQuotedPrintable},
+        {"qp-decode", std::string(1 << 20, 'q') + "= 4", kMsgBadQuotedPrintable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " on " + std::to_string(c.input.size()) + " bytes");
+        const std::string input = work_.Write("input", c.input);
+        const std::string target = work_.Write("target", "old content");
+        CliRun run = Run({c.command, input, "-o", target});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, std::string(c.message) + "\n");
+        std::string kept;
+        ASSERT_TRUE(TempDir::Read(target, &kept));
+        EXPECT_EQ(kept, "old content");
+        EXPECT_EQ(Entries(), (std::set<std::string>{"input", "target"}));
+
+        // The same from standard input to standard output.
+        run = Run({c.command}, input);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, std::string(c.message) + "\n");
+    }
+}
+
+TEST_F(CliFailureTest, UnwritableOutputIsReported) {
+    const std::string input = work_.Write("input", "some bytes");
+    const std::string inMissingFolder = work_.File("missing/out");
+    const std::string folder = work_.File("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    // /dev/full takes the open but refuses every byte, as a full disk would.
+    for (const std::string& target : {inMissingFolder, folder, std::string("/dev/full")}) {
+        SCOPED_TRACE(target);
+        CliRun run = Run({"base64-encode", input, "-o", target});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, WithName(kMsgWriteFailed, target));
+        EXPECT_EQ(Entries(), (std::set<std::string>{"input", "folder"}));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(CliFailureTest, FullStandardOutputIsReported) {
+    const std::string input = work_.Write("input", "some bytes");
+    CliRun run = RunCli({"qp-encode", input, "-o", "-"}, "", scratch_.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "some bytes");
+
+    // Only the shell can hand the program a full standard output.
+    const std::string command =
+        std::string(QUILLET_CLI_PATH) + " md5 " + input + " >/dev/full 2>" + scratch_.File("err");
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string err;
+    TempDir::Read(scratch_.File("err"), &err);
+    EXPECT_EQ(err, WithName(kMsgWriteFailed, "-"));
+}
+
+TEST_F(CliFailureTest, ReplacedFileKeepsItsPermissionsAndNewFilesFollowTheUmask) {
+    const std::string input = work_.Write("input", "abc");
+    const std::string existing = work_.Write("existing", "old");
+    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+    EXPECT_EQ(Run({"base64-encode", input, "-o", existing}).exitCode, 0);
+    struct stat status;
+    ASSERT_EQ(stat(existing.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+    mode_t old = umask(027);
+    CliRun run = Run({"base64-encode", input, "-o", work_.File("new")});
+    umask(old);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(stat(work_.File("new").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(CliFailureTest, OutputThroughALinkReplacesTheFileItNames) {
+    const std::string input = work_.Write("input", "abc");
+    const std::string real = work_.Write("real", "old");
+    const std::string link = work_.File("link");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    EXPECT_EQ(Run({"base64-encode", input, "-o", link}).exitCode, 0);
+    std::string content;
+    ASSERT_TRUE(TempDir::Read(real, &content));
+    EXPECT_EQ(content, "YWJj");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(CliFailureTest, InputCanBeReplacedByItsOwnResult) {
+    const std::string file = work_.Write("file", "abc");
+    EXPECT_EQ(Run({"base64-encode", file, "-o", file}).exitCode, 0);
+    std::string content;
+    ASSERT_TRUE(TempDir::Read(file, &content));
+    EXPECT_EQ(content, "YWJj");
+}
+
+TEST_F(CliFailureTest, DeviceOutputIsWrittenInPlace) {
+    const std::string input = work_.Write("input", "abc");
+    EXPECT_EQ(Run({"md5", input, "-o", "/dev/null"}).exitCode, 0);
+    struct stat status;
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST_F(CliFailureTest, HelpGoesToStandardOutput) {
+    for (const char* flag : {"--help", "-h"}) {
+        CliRun run = Run({flag});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.out.find("usage: quillet-cli COMMAND"), std::string::npos);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(Run({"md5", "-h"}).exitCode, 0);
+}
+
+TEST_F(CliFailureTest, BadUsageShowsTheUsageOnStandardErrorAndExits2) {
+    const std::string input = work_.Write("input", "abc");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"base64"},
+        {"md5", "--frobnicate", input},
+        {"md5", input, "-o"},
+        {"md5", input, input},
+        {"md5", input, "-o", "a", "-o", "b"},
+        {"md5", ""},
+    };
+    for (const auto& arguments : cases) {
+        CliRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.size();
+        EXPECT_NE(run.err.find("usage: quillet-cli COMMAND"), std::string::npos);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"input"}));
+}
+
+TEST_F(CliFailureTest, DoubleDashEndsTheOptions) {
+    work_.Write("-o", "abc");
+    const std::string command = "cd " + work_.path() + " && " + QUILLET_CLI_PATH +
+                                " base64-encode -- -o >" + scratch_.File("out");
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::string out;
+    TempDir::Read(scratch_.File("out"), &out);
+    EXPECT_EQ(out, "YWJj");
+}
+
+}  // namespace
+}  // namespace quillet::testing
