@@ -45,11 +45,43 @@ void EncodeLines(const unsigned char* input, size_t lines, const unsigned char* 
     }
 }
 
+// Decodes whole lines of `lineChars` alphabet characters (a multiple of 4, at
+// least kChars) each followed by the `breakChars` bytes at `lineBreak`, for as
+// long as the text keeps that layout. The addresses do not depend on the data,
+// only the branch that leaves the loop does, so lines overlap in the pipeline.
+template <class Vector>
+void DecodeLines(const unsigned char** input, const unsigned char* inputEnd,
+                 unsigned char** destination, unsigned char* destinationEnd, size_t lineChars,
+                 const unsigned char* lineBreak, size_t breakChars) {
+    constexpr size_t kChars = Vector::kChars;
+    const size_t lineBytes = lineChars / 4 * 3;
+    const unsigned char* in = *input;
+    unsigned char* out = *destination;
+    while (static_cast<size_t>(inputEnd - in) >= lineChars + breakChars &&
+           static_cast<size_t>(destinationEnd - out) >= lineBytes) {
+        const size_t room = static_cast<size_t>(destinationEnd - out);
+        uint64_t dirty = 0;
+        size_t at = 0;
+        for (; at + kChars < lineChars; at += kChars) {
+            dirty |= Vector::DecodeWindow(in + at, out + at / 4 * 3, room - at / 4 * 3);
+        }
+        at = lineChars - kChars;
+        dirty |= Vector::DecodeWindow(in + at, out + at / 4 * 3, room - at / 4 * 3);
+        bool sameBreak = in[lineChars] == lineBreak[0];
+        if (breakChars == 2) sameBreak = sameBreak && in[lineChars + 1] == lineBreak[1];
+        if (dirty != 0 || !sameBreak) break;
+        in += lineChars + breakChars;
+        out += lineBytes;
+    }
+    *input = in;
+    *destination = out;
+}
+
 // Clean windows decode straight through. At the first window with a character
 // outside the alphabet, the whole groups before that character are decoded by
-// one more window ending just there, overlapping the clean text already done
-// (so a 76-character line costs whole windows only); a CR or LF at a group
-// boundary is then skipped and the loop goes on with the next line.
+// one more window ending just there, overlapping the clean text already done;
+// a CR or LF at a group boundary is then skipped. Once a line and its break
+// have been seen, DecodeLines takes the lines of the same layout that follow.
 template <class Vector>
 void DecodeRun(const unsigned char** input, const unsigned char* inputEnd,
                unsigned char** destination, unsigned char* destinationEnd) {
@@ -78,9 +110,16 @@ void DecodeRun(const unsigned char** input, const unsigned char* inputEnd,
             out += cleanChars / 4 * 3;
         }
         if (first != cleanChars || (*in != '\r' && *in != '\n')) break;
+        const unsigned char* const lineBreak = in;
         do {
             ++in;
         } while (in != inputEnd && (*in == '\r' || *in == '\n'));
+        const size_t lineChars = static_cast<size_t>(lineBreak - runStart);
+        const size_t breakChars = static_cast<size_t>(in - lineBreak);
+        if (lineChars >= kChars && breakChars <= 2) {
+            DecodeLines<Vector>(&in, inputEnd, &out, destinationEnd, lineChars, lineBreak,
+                                breakChars);
+        }
         runStart = in;
     }
     *input = in;

@@ -229,6 +229,44 @@ TEST_P(Base64PathTest, DecodesLikeTheReference) {
     }
 }
 
+// Runs of lines that share a layout, then change it: width, line break, or a
+// line whose groups run on into the next.
+TEST_P(Base64PathTest, DecodesChangingLayouts) {
+    const Bytes input = RandomBytes(3000, 31);
+    Bytes bare = ReferenceEncode(input);
+    bare.erase(std::remove_if(bare.begin(), bare.end(),
+                              [](unsigned char c) { return c == '\r' || c == '\n'; }),
+               bare.end());
+    const struct {
+        size_t width;
+        std::string lineBreak;
+        int lines;
+    } layouts[] = {{76, "\r\n", 5}, {76, "\n", 4},   {64, "\r\n", 6}, {75, "\r\n", 3},
+                   {76, "\r\n", 4}, {32, "\n", 9},   {128, "\r", 3},  {76, "\n\r", 3},
+                   {77, "\r\n", 2}, {76, "\r\n", 2}, {16, "\r\n", 5}, {76, "\r\n", 100}};
+    Bytes text;
+    size_t at = 0;
+    for (const auto& layout : layouts) {
+        for (int line = 0; line < layout.lines && at < bare.size(); ++line) {
+            const size_t take = std::min(layout.width, bare.size() - at);
+            text.insert(text.end(), bare.begin() + at, bare.begin() + at + take);
+            at += take;
+            if (at < bare.size()) {
+                text.insert(text.end(), layout.lineBreak.begin(), layout.lineBreak.end());
+            }
+        }
+    }
+    ASSERT_EQ(at, bare.size());
+    Bytes withPending = input;
+    withPending.push_back(0);
+    ASSERT_EQ(Decode(text).Written(), withPending);
+    for (size_t i = 0; i < text.size(); i += 7) {
+        Bytes changed = text;
+        changed[i] = '*';
+        ExpectDecodesLikeReference(changed, "* at " + std::to_string(i));
+    }
+}
+
 // A refused byte, or an "=", at every position of 76-column texts: the same
 // failure (or end) with the same bytes and pending bits before it.
 TEST_P(Base64PathTest, StopsWhereTheReferenceStops) {
