@@ -92,8 +92,9 @@ size_t Base64EncodeUpdateWith(const Base64Kernels& kernels, Base64StreamEncoder&
         }
     }
 
-    encoder.carryLength = static_cast<int32_t>(end - in);
-    for (int32_t i = 0; i < encoder.carryLength; ++i) encoder.carry[i] = in[i];
+    encoder.carryLength = static_cast<int32_t>(end - in);  // 0 to 2
+    if (encoder.carryLength > 0) encoder.carry[0] = in[0];
+    if (encoder.carryLength > 1) encoder.carry[1] = in[1];
     return static_cast<size_t>(out - destination);
 }
 
