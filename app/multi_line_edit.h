@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace quillet {
+
+// A multi-line edit box as dialogs have them: Tab moves on to the next
+// control, and Enter either belongs to the box (it wants Return) or goes to
+// the dialog's default button. A read-only box that wants Return swallows it,
+// so Enter there never presses the default button.
+class MultiLineEdit : public QPlainTextEdit {
+public:
+    MultiLineEdit(bool wantsReturn, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool wantsReturn_;
+};
+
+}  // namespace quillet
