@@ -1,9 +1,10 @@
 #include "codec/quoted_printable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
-#include "codec/quoted_printable_scalar.h"
+#include "codec/quoted_printable_stream.h"
 
 namespace quillet {
 
@@ -20,7 +21,13 @@ bool QpEncode(const unsigned char* input, int32_t n, unsigned char* destination,
               int32_t options) {
     if (input == nullptr || destination == nullptr || outLength == nullptr) return false;
     if (QpEncodedSize(n) < 0) return false;
-    *outLength = QpEncodeScalar(input, n, destination, options);
+    // The stream encoder writes nothing past its output, and that output fits
+    // QpEncodedSize(n).
+    QpStreamEncoder encoder;
+    encoder.options = options;
+    size_t length = encoder.Update(input, static_cast<size_t>(n), destination);
+    length += encoder.Finish(destination + length);
+    *outLength = static_cast<int32_t>(length);
     return true;
 }
 
@@ -31,9 +38,13 @@ int32_t QpDecodedSize(int32_t n) {
 bool QpDecode(const unsigned char* input, int32_t n, unsigned char* destination, int32_t* outLength,
               int32_t options) {
     if (input == nullptr || n < 0 || destination == nullptr || outLength == nullptr) return false;
-    const int32_t length = QpDecodeScalar(input, n, destination, options);
-    if (length < 0) return false;
-    *outLength = length;
+    QpStreamDecoder decoder;
+    decoder.options = options;
+    size_t length = 0;
+    if (!decoder.Update(input, static_cast<size_t>(n), destination, &length)) return false;
+    if (!decoder.Finish()) return false;
+    destination[length] = 0;
+    *outLength = static_cast<int32_t>(length);
     return true;
 }
 

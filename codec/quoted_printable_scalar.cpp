@@ -76,13 +76,12 @@ inline unsigned char* WriteSoftBreak(unsigned char* out) {
 
 }  // namespace
 
-int32_t QpEncodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
-                       int32_t options) {
-    const bool dotStuffing = (options & QP_DOT_STUFFING) != 0;
+size_t QpEncodeScalarRun(const unsigned char* input, size_t n, unsigned char* destination,
+                         int32_t* linePosition, bool dotStuffing) {
     const unsigned char* in = input;
     const unsigned char* const end = input + n;
     unsigned char* out = destination;
-    int32_t position = 0;
+    int32_t position = *linePosition;
 
     while (in < end) {
         if (position == 0 && *in == '.') {
@@ -127,21 +126,31 @@ int32_t QpEncodeScalar(const unsigned char* input, int32_t n, unsigned char* des
             position = 0;
         }
     }
+    *linePosition = position;
+    return static_cast<size_t>(out - destination);
+}
+
+int32_t QpEncodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
+                       int32_t options) {
+    int32_t position = 0;
+    unsigned char* out =
+        destination + QpEncodeScalarRun(input, static_cast<size_t>(n), destination, &position,
+                                        (options & QP_DOT_STUFFING) != 0);
     if (options & QP_TRAILING_SOFT_BREAK) out = WriteSoftBreak(out);
     return static_cast<int32_t>(out - destination);
 }
 
-int32_t QpDecodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
-                       int32_t options) {
-    const bool dotStuffing = (options & QP_DOT_STUFFING) != 0;
-    const unsigned char* in = input;
-    const unsigned char* const end = input + n;
-    unsigned char* out = destination;
-    bool lineStart = true;
+QpDecodeStop QpDecodeScalarRun(const unsigned char** input, const unsigned char* inputEnd,
+                               unsigned char** destination, bool* lineStart, bool dotStuffing) {
+    const unsigned char* in = *input;
+    const unsigned char* const end = inputEnd;
+    unsigned char* out = *destination;
+    bool atLineStart = *lineStart;
+    QpDecodeStop stop = QpDecodeStop::kEnd;
 
     while (in < end) {
-        if (lineStart) {
-            lineStart = false;
+        if (atLineStart) {
+            atLineStart = false;
             if (dotStuffing && *in == '.') {
                 ++in;
                 continue;
@@ -158,16 +167,27 @@ int32_t QpDecodeScalar(const unsigned char* input, int32_t n, unsigned char* des
 
         if (kDecodeClass[*in] == kDecLineEnd) {
             ++in;
-            lineStart = true;
+            atLineStart = true;
             continue;
         }
 
-        // "=": an escape needs two more bytes within the input, a soft break CR LF.
+        // "=": an escape needs two more bytes, a soft break CR LF. What the
+        // bytes present already rule out fails now; the rest may yet come.
         const ptrdiff_t left = end - in;
-        if (left < 2) return -1;
+        if (left < 2) {
+            stop = QpDecodeStop::kIncomplete;
+            break;
+        }
         const unsigned char high = kEscapeDigit[in[1]];
+        if (high == kNotHex && in[1] != kCR) {
+            stop = QpDecodeStop::kMalformed;
+            break;
+        }
+        if (left < 3) {
+            stop = QpDecodeStop::kIncomplete;
+            break;
+        }
         if (high != kNotHex) {
-            if (left < 3) return -1;
             const unsigned char low = kEscapeDigit[in[2]];
             if (high == kOtherLetter)
                 *out++ = 0;
@@ -176,12 +196,27 @@ int32_t QpDecodeScalar(const unsigned char* input, int32_t n, unsigned char* des
             else
                 *out++ = high;
             in += 3;
-        } else if (in[1] == kCR && left >= 3 && in[2] == kLF) {
+        } else if (in[2] == kLF) {
             in += 2;  // the LF is dropped as a line end next
         } else {
-            return -1;
+            stop = QpDecodeStop::kMalformed;
+            break;
         }
     }
+    *input = in;
+    *destination = out;
+    *lineStart = atLineStart;
+    return stop;
+}
+
+int32_t QpDecodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
+                       int32_t options) {
+    const unsigned char* in = input;
+    unsigned char* out = destination;
+    bool lineStart = true;
+    if (QpDecodeScalarRun(&in, input + n, &out, &lineStart, (options & QP_DOT_STUFFING) != 0) !=
+        QpDecodeStop::kEnd)
+        return -1;
     *out = 0;
     return static_cast<int32_t>(out - destination);
 }
