@@ -62,7 +62,8 @@ public:
 
     // Decodes a piece into `destination`, which needs room for UpdateBound(n),
     // and stores the number of bytes produced in *outLength. The byte after
-    // them receives the pending bits, as Base64Decode leaves it. Returns false
+    // them receives the pending bits, as Base64Decode leaves it; the bytes
+    // after that one, up to the bound, may be overwritten. Returns false
     // on a byte outside the accepted set (or when an earlier piece had one);
     // *outLength then counts the bytes produced before that byte. `input` may
     // be null when n is 0.
