@@ -12,6 +12,9 @@ packages=(
     qt6-base-dev libgl-dev
     # a CJK serif font for the dialog texts, and a display for headless runs
     fonts-arphic-uming xvfb xauth
+    # the Windows build: mingw-w64 with its windres, and Wine to run it, under a
+    # zh_CN locale (code page 936); fonts-wine has the glyphs of Wine's title bars
+    g++-mingw-w64-x86-64-win32 wine wine64 locales fonts-wine
 )
 
 missing=()

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Cross-compiles the Windows build with mingw-w64 and works it through its
+# windows under Wine, in a virtual X display and a throwaway Wine prefix.
+#
+#   scripts/test-win32.sh [--screenshot FILE.png]
+#
+# --screenshot also saves a picture of the running program, drawn by Wine in a
+# desktop window of its own so that the title bar shows (needs ImageMagick).
+# Exits non-zero when the build or any check fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+screenshot=""
+if [[ ${1:-} == --screenshot ]]; then
+    screenshot=$(realpath -m "${2:?--screenshot needs a file name}")
+fi
+
+"$root/scripts/install-deps.sh"
+
+build=${QUILLET_WIN32_BUILD_DIR:-$root/build/win32}
+echo "== Windows build in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUILLET_BUILD_TESTS=OFF
+cmake --build "$build" --target quillet win32_driver
+program_dir="$build/app/win32"
+
+# Wine takes its ANSI code page from the locale; zh_CN gives code page 936,
+# the one the program's texts are in.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+    localedef -i zh_CN -c -f UTF-8 zh_CN.UTF-8
+fi
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
+# No .NET or HTML engine: asking to download them would stall a headless run.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=""
+cleanup() {
+    timeout 30 wineserver -k >/dev/null 2>&1 || true
+    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+if [[ ! -s $work/display ]]; then
+    echo "Xvfb did not start:"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+echo "== Wine prefix in $WINEPREFIX"
+timeout 300 wineboot -i
+
+echo "== driving quillet.exe"
+status=0
+timeout 900 wine "$program_dir/win32_driver.exe" || status=$?
+
+if [[ -n $screenshot ]]; then
+    timeout 120 wine explorer /desktop=Quillet,800x600 "$program_dir/quillet.exe" &
+    # Wait for the desktop to be drawn, then a moment for the dialog on it.
+    for _ in $(seq 60); do
+        sleep 1
+        import -window root -crop 800x600+0+0 +repage "$screenshot"
+        [[ $(convert "$screenshot" -format '%[fx:mean>0.1]' info:) == 1 ]] && break
+    done
+    sleep 3
+    import -window root -crop 800x600+0+0 +repage "$screenshot"
+    echo "Screenshot: $screenshot"
+fi
+
+if ((status != 0)); then
+    echo "Windows build checks FAILED (status $status)"
+fi
+exit "$status"
