@@ -55,16 +55,24 @@ BOOL CALLBACK ReadStatics(HWND child, LPARAM context) {
 
 // The dialog as it is created, caught by a hook on the thread that runs it, so
 // that a close can be queued before the About box's first timer tick.
+// The same hook sees the box's opacity and style when it is first activated,
+// which the window system does as it shows the box after WM_INITDIALOG.
 std::atomic<HWND> createdBox{nullptr};
+std::atomic<int> opacityWhenShown{-1};
+std::atomic<bool> layeredWhenShown{false};
 bool closeAtCreation = false;
 HHOOK creationHook = nullptr;
 
 LRESULT CALLBACK OnWindowCreation(int code, WPARAM wParam, LPARAM lParam) {
+    auto window = reinterpret_cast<HWND>(wParam);
     if (code == HCBT_CREATEWND && createdBox.load() == nullptr) {
-        auto window = reinterpret_cast<HWND>(wParam);
         createdBox = window;
         // The title bar's close button: the default handling makes it IDCANCEL.
         if (closeAtCreation) PostMessageA(window, WM_CLOSE, 0, 0);
+    } else if (code == HCBT_ACTIVATE && window == createdBox.load() &&
+               opacityWhenShown.load() < 0) {
+        layeredWhenShown = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        opacityWhenShown = OpacityOf(window);
     }
     return CallNextHookEx(creationHook, code, wParam, lParam);
 }
@@ -73,6 +81,8 @@ LRESULT CALLBACK OnWindowCreation(int code, WPARAM wParam, LPARAM lParam) {
 INT_PTR RunWatched(int templateId, DLGPROC procedure, LPTHREAD_START_ROUTINE watch, void* seen,
                    bool closeAtOnce) {
     createdBox = nullptr;
+    opacityWhenShown = -1;
+    layeredWhenShown = false;
     closeAtCreation = closeAtOnce;
     creationHook = SetWindowsHookExA(WH_CBT, OnWindowCreation, nullptr, GetCurrentThreadId());
     HANDLE watcher = CreateThread(nullptr, 0, watch, seen, 0, nullptr);
@@ -91,9 +101,9 @@ DWORD WINAPI Watch(void* context) {
     if (box == nullptr) return 0;
     seen->appeared = true;
     if (seen->dismissal != Dismissal::kCloseAtOnce) {
-        WaitUntil([&] { return !IsWindow(box) || IsWindowVisible(box); });
-        seen->firstOpacity = OpacityOf(box);
-        seen->layered = (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        WaitUntil([&] { return opacityWhenShown.load() >= 0; });
+        seen->firstOpacity = static_cast<BYTE>(opacityWhenShown.load());
+        seen->layered = layeredWhenShown.load();
     }
 
     switch (seen->dismissal) {
@@ -134,7 +144,7 @@ void RunAndWatch(Checks& checks, Dismissal dismissal, const std::string& name) {
     checks.Expect(seen.appeared, prefix + "appears");
     if (dismissal != Dismissal::kCloseAtOnce) {
         checks.Expect(seen.layered, prefix + "is a layered window");
-        checks.Expect(seen.firstOpacity < 255, prefix + "starts transparent and fades in");
+        checks.Expect(seen.firstOpacity == 0, prefix + "fully transparent when first shown");
     }
     if (dismissal == Dismissal::kOkAfterFadeIn) {
         checks.Expect(seen.reachedOpaque, prefix + "reaches full opacity");
