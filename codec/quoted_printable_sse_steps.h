@@ -15,9 +15,8 @@ namespace {
 struct ExpandTable {
     // Per 4-bit escape mask of a group of four bytes: where each character
     // comes from in the group's source [4 bytes, 4 high digits, 4 low digits,
-    // 4 "="], and how many characters there are.
+    // 4 "="].
     alignas(16) unsigned char pattern[16][16];
-    unsigned char length[16];
 };
 
 constexpr ExpandTable MakeExpandTable() {
@@ -33,7 +32,6 @@ constexpr ExpandTable MakeExpandTable() {
                 table.pattern[mask][at++] = static_cast<unsigned char>(j);
             }
         }
-        table.length[mask] = static_cast<unsigned char>(at);
         for (; at < 16; ++at) table.pattern[mask][at] = 0x80;
     }
     return table;
@@ -76,6 +74,15 @@ inline void HexDigits(__m128i bytes, __m128i* high, __m128i* low) {
     *low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, nibble));
 }
 
+// One group of four bytes from its source [4 bytes, 4 high digits, 4 low
+// digits, 4 "="], with scratch up to 16 bytes on.
+inline unsigned char* ExpandGroup(__m128i source, uint32_t escape, unsigned char* out) {
+    const __m128i pattern =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand.pattern[escape]));
+    Store16(out, _mm_shuffle_epi8(source, pattern));
+    return out + 4 + 2 * __builtin_popcount(escape);
+}
+
 // Writes 16 bytes as literals or, where `escape` (16 bits) has a bit, as
 // escapes: 16 + 2 * popcount(escape) characters, with scratch after them up to
 // 16 bytes past the start of the last group's characters.
@@ -89,24 +96,14 @@ inline unsigned char* Expand16(const unsigned char* in, uint32_t escape, unsigne
     __m128i low;
     HexDigits(bytes, &high, &low);
     const __m128i equals = _mm_set1_epi8('=');
-    // Sources of the groups of four: [bytes, high digits, low digits, "="].
     const __m128i bytesHighLo = _mm_unpacklo_epi32(bytes, high);
     const __m128i lowEqualsLo = _mm_unpacklo_epi32(low, equals);
     const __m128i bytesHighHi = _mm_unpackhi_epi32(bytes, high);
     const __m128i lowEqualsHi = _mm_unpackhi_epi32(low, equals);
-    const __m128i groups[4] = {
-        _mm_unpacklo_epi64(bytesHighLo, lowEqualsLo),
-        _mm_unpackhi_epi64(bytesHighLo, lowEqualsLo),
-        _mm_unpacklo_epi64(bytesHighHi, lowEqualsHi),
-        _mm_unpackhi_epi64(bytesHighHi, lowEqualsHi),
-    };
-    for (int g = 0; g < 4; ++g) {
-        const unsigned mask = (escape >> (4 * g)) & 0x0F;
-        const __m128i pattern =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand.pattern[mask]));
-        Store16(out, _mm_shuffle_epi8(groups[g], pattern));
-        out += kExpand.length[mask];
-    }
+    out = ExpandGroup(_mm_unpacklo_epi64(bytesHighLo, lowEqualsLo), escape & 0x0F, out);
+    out = ExpandGroup(_mm_unpackhi_epi64(bytesHighLo, lowEqualsLo), (escape >> 4) & 0x0F, out);
+    out = ExpandGroup(_mm_unpacklo_epi64(bytesHighHi, lowEqualsHi), (escape >> 8) & 0x0F, out);
+    out = ExpandGroup(_mm_unpackhi_epi64(bytesHighHi, lowEqualsHi), (escape >> 12) & 0x0F, out);
     return out;
 }
 

@@ -32,14 +32,15 @@ constexpr ptrdiff_t kBlock = 64;
 constexpr int32_t kBreakAt = 73;
 constexpr int32_t kWhitespaceLimit = 64;
 
-// Furthest past its start an encoding step writes: 64 escapes with the
-// 16-byte store of the last group of four from character 180, or the soft
-// break after character 192.
-constexpr ptrdiff_t kExpandReach = 196;
+// Furthest past its start an encoding step writes: a block's 64 items take at
+// most 192 characters and 3 soft breaks (the first line may end after one item,
+// the next need 25 each), and a 16-byte store may start at the last character.
+constexpr ptrdiff_t kExpandReach = 192 + 9 + 16;
 // A step runs only with this much input left, so that the bytes after it
 // produce at least as many characters as its scratch reaches: they overwrite
 // it, and the destination (3 bytes per input byte and more) always has room.
-constexpr ptrdiff_t kEncodeMinimum = kBlock + kExpandReach + 12;
+// It also covers the 16-byte loads up to 80 bytes on.
+constexpr ptrdiff_t kEncodeMinimum = kBlock + kExpandReach + 15;
 
 struct DecodeMasks {
     uint64_t equals;
@@ -57,25 +58,60 @@ inline int Popcount(uint64_t bits) {
     return __builtin_popcountll(bits);
 }
 
-// The smallest number of items (1 to 64) whose characters reach `target`, at
-// least 1, where an item marked in `escape` takes 3 characters and any other
-// one; 64 also when 63 items fall short. Characters grow with every item, so
-// a binary search finds it.
-inline int ItemsReaching(uint64_t escape, int target) {
-    int shortOf = 0;
-    for (int step = 32; step > 0; step >>= 1) {
-        const int count = shortOf + step;
-        if (count + 2 * Popcount(escape & ((uint64_t{1} << count) - 1)) < target) shortOf = count;
+struct GroupTable {
+    // Per escape mask of 8 items and a character count from 1 to 24: how many
+    // of the items (1 to 8) it takes to reach the count.
+    unsigned char items[256][25];
+};
+
+constexpr GroupTable MakeGroupTable() {
+    GroupTable table{};
+    for (int mask = 0; mask < 256; ++mask) {
+        for (int target = 1; target <= 24; ++target) {
+            int count = 0;
+            for (int chars = 0; chars < target && count < 8; ++count)
+                chars += (mask >> count) & 1 ? 3 : 1;
+            table.items[mask][target] = static_cast<unsigned char>(count);
+        }
     }
-    return shortOf + 1;
+    return table;
+}
+
+constexpr GroupTable kGroups = MakeGroupTable();
+
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// The smallest number of items (1 to 64) whose characters reach `target` (1 to
+// 73, no more than the 64 items have), where an item marked in `escape` takes
+// 3 characters and any other 1. It sits on the critical path of every line,
+// so no search: the characters of every group of 8 items are summed in the
+// bytes of one word, the groups wholly short of the target counted, and the
+// group that reaches it looked up.
+inline int ItemsReaching(uint64_t escape, int target) {
+    uint64_t counts = escape - ((escape >> 1) & 0x5555555555555555);
+    counts = (counts & 0x3333333333333333) + ((counts >> 2) & 0x3333333333333333);
+    counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    // Byte k: characters of groups 0 to k, at most 192.
+    const uint64_t ends = (8 * kEveryByte + 2 * counts) * kEveryByte;
+    // High bit of byte k: it reaches the target (compared on 7 bits, which
+    // cannot carry, unless the high bit is set anyway).
+    const uint64_t reached =
+        (((ends & ~kHighBits) + static_cast<uint64_t>(128 - target) * kEveryByte) | ends) &
+        kHighBits;
+    const int groups = Popcount(~reached & kHighBits);
+    const int before = static_cast<int>(((ends << 8) >> (8 * groups)) & 0xFF);
+    const unsigned mask = static_cast<unsigned>(escape >> (8 * groups)) & 0xFF;
+    return 8 * groups + kGroups.items[mask][target - before];
 }
 
 inline bool IsHexDigit(unsigned char c) {
     return static_cast<unsigned>(c - '0') < 10u || static_cast<unsigned>((c | 0x20) - 'a') < 6u;
 }
 
-// One line segment per step: the items of the block that fit on the current
-// line, written straight or expanded, and the soft break when the line fills.
+// One block per step, line by line: the items of each line that ends within
+// the block are written straight or expanded and followed by the soft break;
+// the last line continues in the next block.
 template <class Vector>
 void EncodeRun(const unsigned char** input, const unsigned char* inputEnd,
                unsigned char** destination, int32_t* linePosition, bool dotStuffing) {
@@ -105,29 +141,39 @@ void EncodeRun(const unsigned char** input, const unsigned char* inputEnd,
             escape |= whitespace & ~LowBits(firstEscaped);
         }
 
-        const int room = kBreakAt - position;
-        int items = static_cast<int>(kBlock);
-        bool lineEnds = false;
-        if (kBlock + 2 * Popcount(escape) >= room) {
-            items = ItemsReaching(escape, room);
-            lineEnds = true;
-        }
-        const uint64_t used = escape & LowBits(items);
-        const int chars = items + 2 * Popcount(used);
-        if (used == 0)
-            Vector::CopyBlock(in, out);
-        else
-            Vector::ExpandItems(in, used, items, out);
-        in += items;
-        out += chars;
-        position += chars;
-        if (lineEnds) {
+        int done = 0;
+        for (;;) {
+            const uint64_t rest = escape >> done;
+            const int restItems = static_cast<int>(kBlock) - done;
+            const int restChars = restItems + 2 * Popcount(rest);
+            const int room = kBreakAt - position;
+            if (restChars < room) {
+                if (done == 0 && escape == 0)
+                    Vector::CopyBlock(in, out);
+                else
+                    Vector::ExpandItems(in + done, rest, restItems, out);
+                out += restChars;
+                position += restChars;
+                done = static_cast<int>(kBlock);
+                break;
+            }
+            const int items = ItemsReaching(rest, room);
+            const uint64_t used = rest & LowBits(items);
+            Vector::ExpandItems(in + done, used, items, out);
+            out += items + 2 * Popcount(used);
             out[0] = '=';
             out[1] = '\r';
             out[2] = '\n';
             out += 3;
             position = 0;
+            done += items;
+            // The block's masks serve the next line only without a dot to
+            // double at its start and without spaces or tabs, whose limit
+            // depends on the line.
+            if (done == kBlock || (whitespace >> done) != 0 || (dotStuffing && in[done] == '.'))
+                break;
         }
+        in += done;
     }
     *input = in;
     *destination = out;
