@@ -1,7 +1,6 @@
 #include "app/template_controls.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 
 #include "app/app_icon.h"
 #include "app/dialog_font.h"
+#include "app/group_box_frame.h"
 #include "app/multi_line_edit.h"
 
 namespace quillet {
@@ -86,7 +86,7 @@ QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
     QString text = QString::fromStdString(control.text);
     switch (control.kind) {
         case ControlKind::GroupBox:
-            return new QGroupBox(text, parent);
+            return new GroupBoxFrame(text, parent);
         case ControlKind::StaticText:
             return MakeStatic(control, parent);
         case ControlKind::Icon:

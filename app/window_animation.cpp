@@ -31,6 +31,9 @@ void Animate(std::chrono::milliseconds duration, Step step) {
     QObject::connect(&frames, &QTimer::timeout, &loop, [&] {
         double fraction = std::min(1.0, static_cast<double>(clock.elapsed()) / duration.count());
         step(fraction);
+        // Input is held back meanwhile, and with it the flushes that would
+        // send each new shape to the display: send it now.
+        QGuiApplication::sync();
         if (fraction >= 1.0) loop.quit();
     });
     clock.start();

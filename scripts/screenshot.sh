@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Starts Quillet on a virtual X display with a window manager and saves
+# screenshots of its window: as it opens, with typed text Base64-encoded, and
+# with both checkboxes ticked (file mode). The window is driven from the
+# keyboard as a user would drive it. Usage: scripts/screenshot.sh [out-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mkdir -p "${1:-$root/build/screenshots}" && cd "${1:-$root/build/screenshots}" && pwd)
+
+"$root/scripts/install-deps.sh"
+tools=(xvfb xauth imagemagick xdotool openbox)
+missing=()
+for package in "${tools[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build="$root/build/release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target quillet
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+pids=($!)
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# The root window is black and the window manager draws no desktop, so a trim
+# leaves the window with its frame.
+shoot() {
+    sleep 0.5
+    import -window root png:- | convert - -trim +repage "$out/$1"
+    echo "saved $out/$1"
+}
+
+start() {
+    QT_QPA_PLATFORM=xcb LANG=${LANG:-C.UTF-8} "$build/app/quillet" &
+    pids+=($!)
+    xdotool search --sync --onlyvisible --name '^Quillet$' >/dev/null
+}
+
+start
+shoot quillet-start.png
+
+# Focus starts in the input box. Its Tab order onwards: the output checkbox,
+# the output box, then "Base64编码".
+xdotool type --delay 20 'Hello, Quillet!'
+xdotool key Return
+xdotool type --delay 20 'Quoted-printable and MD5 too.'
+xdotool key Tab Tab Tab space
+shoot quillet-encoded.png
+
+# Back to the input checkbox (the hidden file controls are skipped), tick it,
+# name a file; then on to the output checkbox and do the same.
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space
+xdotool type --delay 20 '/tmp/input.txt'
+xdotool key Tab Tab space
+xdotool type --delay 20 '/tmp/output.txt'
+shoot quillet-files.png
+
+xdotool key Return  # Enter in a file name box presses "退出"
+sleep 0.5
