@@ -19,6 +19,6 @@ void BM_Md5Compute(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_Md5Compute)->Arg(0)->Arg(1 << 10)->Arg(64 << 10)->Arg(16 << 20);
+BENCHMARK(BM_Md5Compute)->Arg(0)->Arg(1 << 10)->Arg(64 << 10)->Arg(16 << 20)->UseRealTime();
 
 }  // namespace

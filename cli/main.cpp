@@ -1,11 +1,9 @@
 // quillet-cli: the window's five conversions for files of any size, streamed
 // through a small buffer.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "cli/command_line.h"
+#include "cli/input_source.h"
 #include "cli/output_file.h"
 #include "cli/stream_coders.h"
 #include "cli/stream_pump.h"
@@ -29,22 +27,15 @@ void ComplainAbout(const char* format, const char* name) {
     std::fputc('\n', stderr);
 }
 
-int OpenInput(const char* name) {
-    if (name == nullptr) return STDIN_FILENO;
-    return open(name, O_RDONLY | O_CLOEXEC);
-}
-
 template <class Coder>
 int Convert(const CommandLine& line) {
     const char* inputName = line.input != nullptr ? line.input : kStandardStreamName;
     const char* outputName = line.output != nullptr ? line.output : kStandardStreamName;
-    int input = OpenInput(line.input);
-    if (input < 0) {
+    InputSource input;
+    if (!input.Open(line.input)) {
         ComplainAbout(kMsgCannotReadFile, inputName);
         return kExitFailure;
     }
-    // Only a hint; pipes and terminals refuse it.
-    posix_fadvise(input, 0, 0, POSIX_FADV_SEQUENTIAL);
     OutputFile output;
     if (!output.Open(line.output)) {
         ComplainAbout(kMsgWriteFailed, outputName);
@@ -52,7 +43,6 @@ int Convert(const CommandLine& line) {
     }
     Coder coder;
     PumpResult result = StreamPump(input, output, coder);
-    if (line.input != nullptr) close(input);
     switch (result) {
         case PumpResult::kReadFailed:
             ComplainAbout(kMsgCannotReadFile, inputName);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "cli/descriptor_io.h"
+#include "cli/interrupt_cleanup.h"
 
 namespace quillet::cli {
 namespace {
@@ -62,6 +63,7 @@ bool OutputFile::Open(const char* name) {
     if (descriptor_ < 0) return false;
     ownsDescriptor_ = true;
     temporaryName_ = pattern;
+    RemoveOnInterrupt(temporaryName_.c_str());
     if (fchmod(descriptor_, mode) != 0) {
         Abandon();
         return false;
@@ -89,6 +91,7 @@ bool OutputFile::Commit() {
         Abandon();
         return false;
     }
+    ForgetOnInterrupt();
     temporaryName_.clear();
     return true;
 }
@@ -97,7 +100,10 @@ void OutputFile::Abandon() {
     if (ownsDescriptor_) close(descriptor_);
     ownsDescriptor_ = false;
     descriptor_ = -1;
-    if (!temporaryName_.empty()) unlink(temporaryName_.c_str());
+    if (!temporaryName_.empty()) {
+        unlink(temporaryName_.c_str());
+        ForgetOnInterrupt();
+    }
     temporaryName_.clear();
 }
 

@@ -1,44 +1,45 @@
 #pragma once
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstddef>
 #include <memory>
 
-#include "cli/descriptor_io.h"
+#include "cli/fault_guard.h"
+#include "cli/input_source.h"
 #include "cli/output_file.h"
 
 namespace quillet::cli {
 
 enum class PumpResult { kDone, kReadFailed, kWriteFailed, kRejected };
 
-// Input piece size: large enough that system calls cost little, small enough
-// that the piece and its result stay in the processor's cache between the
-// read, the conversion and the write.
-inline constexpr size_t kPieceSize = size_t{128} << 10;
-
 // Streams the input through `coder` into `output`, one piece at a time, so a
 // run needs the same little memory whatever the input's size. Stops at the
 // first failure; `output` is left uncommitted.
 template <class Coder>
-PumpResult StreamPump(int input, OutputFile& output, Coder& coder) {
+PumpResult StreamPump(InputSource& input, OutputFile& output, Coder& coder) {
     const size_t outputCapacity =
         std::max<size_t>({Coder::UpdateBound(kPieceSize), Coder::FinishBound(), 1});
-    std::unique_ptr<unsigned char[]> piece(new unsigned char[kPieceSize]);
     std::unique_ptr<unsigned char[]> result(new unsigned char[outputCapacity]);
-    size_t produced = 0;
+    FaultGuard guard;
+    // A mapped input that shrinks under us ends up here.
+    if (sigsetjmp(guard.jump, 1) != 0) return PumpResult::kReadFailed;
+    guard.Arm();
     for (;;) {
-        long got = ReadFull(input, piece.get(), kPieceSize);
+        const unsigned char* piece = nullptr;
+        long got = input.Next(&piece);
         if (got < 0) return PumpResult::kReadFailed;
         if (got == 0) break;
-        if (!coder.Update(piece.get(), static_cast<size_t>(got), result.get(), &produced)) {
+        size_t produced = 0;
+        if (!coder.Update(piece, static_cast<size_t>(got), result.get(), &produced)) {
             return PumpResult::kRejected;
         }
         if (produced > 0 && !output.Write(result.get(), produced)) {
             return PumpResult::kWriteFailed;
         }
-        // A short piece is the last one.
-        if (coder.InputDone() || static_cast<size_t>(got) < kPieceSize) break;
+        if (coder.InputDone()) break;
     }
+    size_t produced = 0;
     if (!coder.Finish(result.get(), &produced)) return PumpResult::kRejected;
     if (produced > 0 && !output.Write(result.get(), produced)) return PumpResult::kWriteFailed;
     return PumpResult::kDone;

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "cli/descriptor_io.h"
 #include "cli/tests/cli_runner.h"
 #include "front/messages.h"
 #include "front/tests/temp_dir.h"
@@ -91,6 +93,51 @@ TEST_F(CliFailureTest, MalformedInputKeepsTheOldOutputFile) {
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, std::string(c.message) + "\n");
     }
+}
+
+// A file cut short while it is read (mapped into memory, its lost pages raise a
+// bus error) fails like any read error, or, when the cut came first, is read at
+// its new length; the program is never killed and leaves no temporary file.
+TEST_F(CliFailureTest, InputShrinkingMidRunFailsCleanly) {
+    const std::string input = work_.File("input");
+    const std::string target = work_.File("out");
+    ASSERT_EQ(truncate(work_.Write("input", "").c_str(), off_t{512} << 20), 0);
+    const std::string command = std::string(QUILLET_CLI_PATH) + " md5 " + input + " -o " + target +
+                                " 2>" + scratch_.File("err") + " & sleep 0.05; " +
+                                "truncate -s 1M " + input + "; wait $!";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const int exitCode = WEXITSTATUS(status);
+    std::string err;
+    TempDir::Read(scratch_.File("err"), &err);
+    if (exitCode == 1) {
+        EXPECT_EQ(err, WithName(kMsgCannotReadFile, input));
+        EXPECT_EQ(Entries(), (std::set<std::string>{"input"}));
+    } else {
+        EXPECT_EQ(exitCode, 0) << err;
+        EXPECT_EQ(Entries(), (std::set<std::string>{"input", "out"}));
+    }
+}
+
+// A run killed while it waits for more input removes its temporary file.
+TEST_F(CliFailureTest, TerminatedRunLeavesNoTemporaryFile) {
+    const std::string target = work_.Write("out", "old content");
+    int toCli = -1;
+    int child = StartCliFromPipe({"base64-encode", "-o", target}, &toCli);
+    ASSERT_GE(child, 0);
+    ASSERT_TRUE(cli::WriteAll(toCli, reinterpret_cast<const unsigned char*>("abc"), 3));
+    // Wait until the temporary file beside the target is there.
+    for (int wait = 0; wait < 500 && Entries().size() < 2; ++wait) usleep(10000);
+    EXPECT_EQ(Entries().size(), 2u);
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(toCli);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"out"}));
+    std::string kept;
+    ASSERT_TRUE(TempDir::Read(target, &kept));
+    EXPECT_EQ(kept, "old content");
 }
 
 TEST_F(CliFailureTest, UnwritableOutputIsReported) {

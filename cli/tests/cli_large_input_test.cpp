@@ -3,9 +3,11 @@
 // a few one-line markers, one of them across the 2 GiB mark.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,11 +60,17 @@ protected:
     std::string input_;
 };
 
-TEST_F(CliLargeInputTest, Md5) {
-    CliRun run = RunCli({"md5", input_}, "", scratch_.path());
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, kMd5);
+// Through a pipe, the read() path; the Base64 test below takes the mapped one.
+TEST_F(CliLargeInputTest, Md5FromAPipe) {
+    const std::string command = "cat " + input_ + " | " + QUILLET_CLI_PATH + " md5 >" +
+                                scratch_.File("out") + " 2>" + scratch_.File("err");
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string out, err;
+    TempDir::Read(scratch_.File("out"), &out);
+    TempDir::Read(scratch_.File("err"), &err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, kMd5);
 }
 
 // The window's own encoder, applied to whole lines' worth of input at a time,

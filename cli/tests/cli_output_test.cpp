@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "cli/stream_pump.h"
+#include "cli/input_source.h"
 #include "cli/tests/cli_runner.h"
 #include "codec/base64.h"
 #include "codec/md5.h"
@@ -154,7 +155,7 @@ protected:
     TempDir scratch_;
 };
 
-TEST_F(CliOutputTest, EveryCommandMatchesTheWindowFromFileAndFromStandardInput) {
+TEST_F(CliOutputTest, EveryCommandMatchesTheWindowFromFileStandardInputAndPipe) {
     for (const InputCase& input : Inputs()) {
         const std::string inputPath = work_.Write("input", input.bytes);
         for (const CommandCase& command : kCommands) {
@@ -187,7 +188,32 @@ TEST_F(CliOutputTest, EveryCommandMatchesTheWindowFromFileAndFromStandardInput) 
                 EXPECT_TRUE(written == *expected) << "output file differs";
             }
             unlink(outputPath.c_str());
+
+            // Standard input a pipe, read a buffer at a time.
+            CliRun fromPipe = RunCliOnPipe({command.name}, input.bytes, scratch_.path());
+            EXPECT_EQ(fromPipe.exitCode, expected ? 0 : 1);
+            EXPECT_EQ(fromPipe.err, expectedError);
+            if (expected) {
+                EXPECT_TRUE(fromPipe.out == *expected) << "output from a pipe differs";
+            }
         }
+    }
+}
+
+// Standard input that another program has already read from starts where that
+// program stopped, at any offset, page-aligned or not.
+TEST_F(CliOutputTest, StandardInputAlreadyPartlyReadStartsWhereItStands) {
+    const Bytes bytes = RandomBytes(3 * kPiece, 10);
+    const std::string inputPath = work_.Write("input", bytes);
+    for (size_t skip : {size_t{7}, size_t{5000}, size_t{8192}}) {
+        SCOPED_TRACE(skip);
+        const std::string command = "{ dd bs=" + std::to_string(skip) +
+                                    " count=1 of=/dev/null 2>/dev/null; " + QUILLET_CLI_PATH +
+                                    " base64-encode -o " + work_.File("out") + "; } <" + inputPath;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        Bytes written;
+        ASSERT_TRUE(TempDir::Read(work_.File("out"), &written));
+        EXPECT_TRUE(written == OneShot(Base64EncodeAlloc, bytes.substr(skip)));
     }
 }
 

@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# Runs quillet-cli beside the usual tools on the same files held in the page
+# cache, alternating the two of each pair and keeping the best wall time of
+# each, with output to /dev/null; prints each pair's speed ratio against its
+# target and each side's peak memory. Then a sweep of input sizes for the CLI
+# (speed and peak memory should not depend on size), and the window's
+# file-to-file path against a bare whole-file copy of the same result size.
+#   bench/side_by_side.sh [BUILD_DIR] [RUNS]
+# BUILD_DIR (default build/cli-release) is configured as a Release build with
+# the benchmarks and built when its programs are missing or stale.
+# Environment: QUILLET_BENCH_MIB (default 64), the size of the side-by-side
+# files; QUILLET_SWEEP_MIB (default "1 16 256 1024"), the sweep's sizes, empty
+# to skip it; QUILLET_BENCH_DIR, where the files go (default: a new folder
+# under /dev/shm, else under TMPDIR).
+set -euo pipefail
+export LC_ALL=C
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build/cli-release}")
+runs=${2:-5}
+size_mib=${QUILLET_BENCH_MIB:-64}
+sweep_mib=${QUILLET_SWEEP_MIB-1 16 256 1024}
+
+for tool in base64 openssl python3 /usr/bin/time; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is missing (apt-get install coreutils openssl python3 time)" >&2
+        exit 1
+    fi
+done
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_BUILD_APP=OFF \
+        -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCHMARKS=ON >/dev/null
+fi
+cmake --build "$build" --target quillet-cli window_path_bench -j2 >/dev/null
+cli=$build/cli/quillet-cli
+window=$build/bench/window_path_bench
+
+if [[ -n ${QUILLET_BENCH_DIR:-} ]]; then
+    work=$(mktemp -d "$QUILLET_BENCH_DIR/quillet-bench-XXXXXX")
+elif [[ -d /dev/shm && -w /dev/shm ]]; then
+    work=$(mktemp -d /dev/shm/quillet-bench-XXXXXX)
+else
+    work=$(mktemp -d)
+fi
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Mail-like text: ASCII and UTF-8 lines with CR LF, spaces, tabs, "=" and dots.
+make_text() {
+    python3 - "$1" "$2" <<'EOF'
+import sys
+lines = [
+    "Dear colleagues, the minutes of Tuesday's meeting are attached below.\r\n",
+    "Budget: 1,250 EUR (approved); travel = 2 x 310 EUR.\r\n",
+    ". A line that starts with a dot, and\ttabs\tbetween words.\r\n",
+    "Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e \u2014 \u4f1a\u8bae\u7eaa\u8981\r\n",
+    "\r\n",
+    "A longer line of plain prose that goes on past the column where the encoder "
+    "has to break it with a soft line break.\r\n",
+]
+block = "".join(lines).encode() * 4096
+size = int(sys.argv[2])
+with open(sys.argv[1], "wb") as out:
+    while size > 0:
+        out.write(block[:size])
+        size -= len(block)
+EOF
+}
+
+size=$((size_mib << 20))
+echo "Preparing ${size_mib} MiB inputs in $work"
+head -c "$size" /dev/urandom >random.bin
+make_text text.txt "$size"
+"$cli" base64-encode random.bin -o random.b64
+"$cli" qp-encode text.txt -o text.qp
+"$cli" qp-encode random.bin -o random.qp
+# coreutils' base64 -d takes no CR, so it also gets the same text with LF only.
+tr -d '\r' <random.b64 >random.lf.b64
+# Our Base64 text is coreutils' with CR LF line ends and no line end at the end.
+if ! base64 -w 76 random.bin | sed 's/$/\r/' | head -c -2 | cmp -s - random.b64; then
+    echo "quillet-cli base64-encode differs from base64 -w 76" >&2
+    exit 1
+fi
+if [[ $("$cli" md5 random.bin) != "$(openssl md5 -r random.bin | cut -d' ' -f1)" ]]; then
+    echo "quillet-cli md5 differs from openssl md5" >&2
+    exit 1
+fi
+"$cli" qp-decode text.qp | cmp -s - text.txt || { echo "QP round trip failed" >&2; exit 1; }
+
+b2a_qp='import binascii,sys; sys.stdout.buffer.write(binascii.b2a_qp(open(sys.argv[1],"rb").read()))'
+a2b_qp='import binascii,sys; sys.stdout.buffer.write(binascii.a2b_qp(open(sys.argv[1],"rb").read()))'
+
+# Microseconds of one run of the command, its output thrown away.
+run_us() {
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null
+    local end=$EPOCHREALTIME
+    echo $((${end/./} - ${start/./}))
+}
+
+# Peak resident memory of one run, in KiB.
+peak_kib() {
+    /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
+}
+
+file_size() { stat -c %s "$1"; }
+
+# pair LABEL TARGET INPUT -- OURS... -- THEIRS...
+# TARGET is the least acceptable ratio of their time to ours.
+pair() {
+    local label=$1 target=$2 input=$3
+    shift 4
+    local ours=() theirs=()
+    while [[ $1 != -- ]]; do ours+=("$1"); shift; done
+    shift
+    theirs=("$@")
+    local best_ours=0 best_theirs=0 t
+    for ((run = 0; run < runs; ++run)); do
+        t=$(run_us "${ours[@]}")
+        ((best_ours == 0 || t < best_ours)) && best_ours=$t
+        t=$(run_us "${theirs[@]}")
+        ((best_theirs == 0 || t < best_theirs)) && best_theirs=$t
+    done
+    local mem_ours mem_theirs
+    mem_ours=$(peak_kib "${ours[@]}")
+    mem_theirs=$(peak_kib "${theirs[@]}")
+    awk -v label="$label" -v target="$target" -v bytes="$(file_size "$input")" \
+        -v ours="$best_ours" -v theirs="$best_theirs" -v mo="$mem_ours" -v mt="$mem_theirs" 'BEGIN {
+        ratio = theirs / ours
+        printf "| %-34s | %8.0f | %8.0f | %6.2fx | %5.2fx %-6s | %7.1f | %7.1f |\n", label,
+            bytes / ours * 1e6 / 1048576, bytes / theirs * 1e6 / 1048576, ratio, target,
+            (ratio >= target ? "met" : "MISSED"), mo / 1024, mt / 1024
+    }'
+}
+
+echo
+echo "Side by side on ${size_mib} MiB, best of $runs runs each, MiB/s of input"
+echo "| pair: quillet-cli vs                | quillet  | other    | ratio   | target       | MiB ours | MiB other |"
+echo "|------------------------------------|----------|----------|---------|--------------|---------|---------|"
+pair "base64 encode vs base64 -w 76" 4 random.bin -- "$cli" base64-encode random.bin \
+    -- base64 -w 76 random.bin
+pair "base64 decode vs base64 -d (LF text)" 6 random.b64 -- "$cli" base64-decode random.b64 \
+    -- base64 -d random.lf.b64
+pair "base64 decode vs base64 -d -i" 6 random.b64 -- "$cli" base64-decode random.b64 \
+    -- base64 -d -i random.b64
+pair "md5 vs openssl md5" 0.95 random.bin -- "$cli" md5 random.bin -- openssl md5 random.bin
+pair "qp encode text vs b2a_qp" 10 text.txt -- "$cli" qp-encode text.txt \
+    -- python3 -c "$b2a_qp" text.txt
+pair "qp encode random vs b2a_qp" 10 random.bin -- "$cli" qp-encode random.bin \
+    -- python3 -c "$b2a_qp" random.bin
+pair "qp decode text vs a2b_qp" 5 text.qp -- "$cli" qp-decode text.qp \
+    -- python3 -c "$a2b_qp" text.qp
+pair "qp decode random vs a2b_qp" 5 random.qp -- "$cli" qp-decode random.qp \
+    -- python3 -c "$a2b_qp" random.qp
+
+if [[ -n $sweep_mib ]]; then
+    echo
+    echo "quillet-cli over input sizes, best of 3 runs, MiB/s of input (peak memory in MiB)"
+    printf "| %-8s | %-20s | %-20s | %-20s | %-20s |\n" size base64-encode base64-decode qp-encode md5
+    echo "|----------|----------------------|----------------------|----------------------|----------------------|"
+    for mib in $sweep_mib; do
+        # Larger inputs repeat the random file; the coders do not care.
+        if ((mib <= size_mib)); then
+            head -c $((mib << 20)) random.bin >sweep.bin
+        else
+            : >sweep.bin
+            for ((i = 0; i < mib / size_mib; ++i)); do cat random.bin >>sweep.bin; done
+        fi
+        "$cli" base64-encode sweep.bin -o sweep.b64
+        row="| $(printf '%-8s' "${mib} MiB")"
+        for job in "base64-encode sweep.bin" "base64-decode sweep.b64" "qp-encode sweep.bin" \
+            "md5 sweep.bin"; do
+            read -r command input <<<"$job"
+            best=0
+            for ((run = 0; run < 3; ++run)); do
+                t=$(run_us "$cli" "$command" "$input")
+                ((best == 0 || t < best)) && best=$t
+            done
+            mem=$(peak_kib "$cli" "$command" "$input")
+            row+=$(awk -v b="$(file_size "$input")" -v t="$best" -v m="$mem" \
+                'BEGIN { printf " | %9.0f (%5.1f)     ", b / t * 1e6 / 1048576, m / 1024 }')
+        done
+        echo "$row |"
+        rm -f sweep.bin sweep.b64
+    done
+fi
+
+# window_path_bench prints "seconds peak-KiB" of its own work.
+window_pair() {
+    local command=$1 input=$2
+    local best_window=0 best_copy=0 mem_window=0 mem_copy=0 line t m
+    for ((run = 0; run < runs; ++run)); do
+        read -r t m < <("$window" window "$command" "$input" out.window)
+        if [[ $best_window == 0 ]] || awk -v a="$t" -v b="$best_window" 'BEGIN{exit !(a<b)}'; then
+            best_window=$t
+        fi
+        mem_window=$m
+        if [[ $command == md5 ]]; then
+            read -r t m < <("$window" read "$input")
+        else
+            read -r t m < <("$window" copy out.window out.copy)
+        fi
+        if [[ $best_copy == 0 ]] || awk -v a="$t" -v b="$best_copy" 'BEGIN{exit !(a<b)}'; then
+            best_copy=$t
+        fi
+        mem_copy=$m
+    done
+    awk -v c="$command" -v w="$best_window" -v k="$best_copy" -v mw="$mem_window" \
+        -v mk="$mem_copy" -v in_b="$(file_size "$input")" -v out_b="$(file_size out.window)" 'BEGIN {
+        budget = (in_b + out_b) / 1024 + 16384
+        printf "| %-14s | %7.1f | %7.1f | %5.2fx %-6s | %7.1f | %7.1f | %7.1f %-6s |\n", c,
+            w * 1000, k * 1000, w / k, (w / k <= 1.25 ? "met" : "MISSED"), mk / 1024, mw / 1024,
+            budget / 1024, (mw <= budget ? "met" : "MISSED")
+    }'
+    rm -f out.window out.copy
+}
+
+echo
+echo "Window path (OnCommand, file to file) vs a bare ReadWholeFile + WriteWholeFile of a file"
+echo "of the result's size (md5: a bare ReadWholeFile of the input); best of $runs, ms; peak MiB"
+echo "| command        | window  | copy    | ratio (<=1.25) | MiB copy | MiB win | budget  |        |"
+echo "|----------------|---------|---------|----------------|---------|---------|---------|--------|"
+window_pair base64-encode random.bin
+window_pair base64-decode random.b64
+window_pair qp-encode text.txt
+window_pair qp-decode text.qp
+window_pair md5 random.bin

@@ -1,0 +1,95 @@
+#include "cli/input_source.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "cli/descriptor_io.h"
+
+namespace quillet::cli {
+namespace {
+
+// Mapped at a time: far fewer map calls than pieces, and few enough pages
+// that they add little to the memory a run holds.
+constexpr size_t kWindowSize = size_t{4} << 20;
+
+}  // namespace
+
+InputSource::~InputSource() {
+    Unmap();
+    if (ownsDescriptor_) close(descriptor_);
+}
+
+bool InputSource::Open(const char* name) {
+    if (name == nullptr) {
+        descriptor_ = STDIN_FILENO;
+    } else {
+        descriptor_ = open(name, O_RDONLY | O_CLOEXEC);
+        if (descriptor_ < 0) return false;
+        ownsDescriptor_ = true;
+    }
+    // Only a hint; pipes and terminals refuse it.
+    posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    struct stat status;
+    if (fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode)) {
+        // Standard input may have been read from already: start where it stands.
+        off_t start = lseek(descriptor_, 0, SEEK_CUR);
+        if (start >= 0 && start <= status.st_size) {
+            position_ = static_cast<uint64_t>(start);
+            fileEnd_ = static_cast<uint64_t>(status.st_size);
+            mapped_ = true;
+        }
+    }
+    if (!mapped_) buffer_.reset(new unsigned char[kPieceSize]);
+    return true;
+}
+
+long InputSource::Next(const unsigned char** piece) {
+    if (mapped_) {
+        if (position_ >= fileEnd_) return 0;
+        if (position_ >= windowStart_ + windowLength_ && !MapNextWindow()) {
+            // The file cannot be mapped after all: read the rest of it.
+            mapped_ = false;
+            buffer_.reset(new unsigned char[kPieceSize]);
+            if (lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET) < 0) return -1;
+            return Next(piece);
+        }
+        const uint64_t windowEnd = windowStart_ + windowLength_;
+        const size_t length =
+            static_cast<size_t>(std::min<uint64_t>(kPieceSize, windowEnd - position_));
+        *piece = window_ + (position_ - windowStart_);
+        position_ += length;
+        return static_cast<long>(length);
+    }
+    *piece = buffer_.get();
+    return ReadFull(descriptor_, buffer_.get(), kPieceSize);
+}
+
+bool InputSource::MapNextWindow() {
+    Unmap();
+    // Map offsets must be page-aligned; the first window may start before the
+    // position.
+    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t start = position_ / page * page;
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileEnd_ - start));
+    // Populating the window at once costs less than taking its pages one
+    // fault at a time.
+    void* window = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor_,
+                        static_cast<off_t>(start));
+    if (window == MAP_FAILED) return false;
+    window_ = static_cast<unsigned char*>(window);
+    windowStart_ = start;
+    windowLength_ = length;
+    return true;
+}
+
+void InputSource::Unmap() {
+    if (window_ != nullptr) munmap(window_, windowLength_);
+    window_ = nullptr;
+    windowLength_ = 0;
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace quillet::cli {
+
+// Input piece size: large enough that system calls cost little, small enough
+// that the piece and its result stay in the processor's cache between the
+// read, the conversion and the write.
+inline constexpr size_t kPieceSize = size_t{128} << 10;
+
+// Hands out the input a piece at a time. A regular file is mapped into memory
+// a window at a time and its pieces are read in place: reading it through a
+// buffer costs more than converting it (page-cache copies run at a few GB/s
+// here, the Base64 coders at several times that). Pipes, terminals and
+// devices, and files that cannot be mapped, are read into a buffer. Either way
+// memory stays small whatever the input's size: one window, or one buffer.
+class InputSource {
+public:
+    InputSource() = default;
+    InputSource(const InputSource&) = delete;
+    InputSource& operator=(const InputSource&) = delete;
+    ~InputSource();
+
+    // Opens the named file, or takes standard input when `name` is null. False
+    // when the file cannot be opened.
+    bool Open(const char* name);
+    // Points `piece` at the next piece, of at most kPieceSize bytes, and
+    // returns its length: 0 at the end of the input, -1 on a read error. The
+    // piece stays valid until the next call. Reading a mapped piece can raise
+    // SIGBUS when the file shrinks meanwhile; see FaultGuard.
+    long Next(const unsigned char** piece);
+
+private:
+    bool MapNextWindow();
+    void Unmap();
+
+    int descriptor_ = -1;
+    bool ownsDescriptor_ = false;
+    // The mapped window, while the input is a mapped file.
+    bool mapped_ = false;
+    uint64_t fileEnd_ = 0;
+    uint64_t position_ = 0;  // file offset of the next byte handed out
+    unsigned char* window_ = nullptr;
+    size_t windowLength_ = 0;
+    uint64_t windowStart_ = 0;  // file offset of window_[0]
+    // The buffer of an input that is read.
+    std::unique_ptr<unsigned char[]> buffer_;
+};
+
+}  // namespace quillet::cli

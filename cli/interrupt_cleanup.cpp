@@ -1,0 +1,64 @@
+#include "cli/interrupt_cleanup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+namespace quillet::cli {
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Read by the handler, so set only while the signals are blocked.
+char pendingPath[PATH_MAX + 1];
+volatile sig_atomic_t havePath = 0;
+
+void OnInterrupt(int signalNumber) {
+    if (havePath) unlink(pendingPath);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// Runs `change` with the signals held back, so the handler never sees a path
+// half written.
+template <class Change>
+void WithSignalsBlocked(Change change) {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    for (int signalNumber : kSignals) sigaddset(&blocked, signalNumber);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    change();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace
+
+void RemoveOnInterrupt(const char* path) {
+    static const bool installed = [] {
+        for (int signalNumber : kSignals) {
+            struct sigaction current = {};
+            sigaction(signalNumber, nullptr, &current);
+            // A signal the caller chose to ignore (nohup) stays ignored.
+            if (current.sa_handler == SIG_IGN) continue;
+            struct sigaction action = {};
+            action.sa_handler = OnInterrupt;
+            sigemptyset(&action.sa_mask);
+            sigaction(signalNumber, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+    if (std::strlen(path) > PATH_MAX) return;
+    WithSignalsBlocked([path] {
+        std::strcpy(pendingPath, path);
+        havePath = 1;
+    });
+}
+
+void ForgetOnInterrupt() {
+    WithSignalsBlocked([] { havePath = 0; });
+}
+
+}  // namespace quillet::cli

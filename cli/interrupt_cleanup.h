@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quillet::cli {
+
+// A run stopped by Ctrl-C, a hang-up or a kill must not leave its temporary
+// output file behind: until Forget, the signals SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT remove the file named here and then end the program as they would
+// have. One file at a time; `path` is copied.
+void RemoveOnInterrupt(const char* path);
+void ForgetOnInterrupt();
+
+}  // namespace quillet::cli
