@@ -17,6 +17,8 @@ namespace quillet {
 // matters passed to AboutDialogProc. OK, Enter, Escape and the title bar's close
 // button only start the fade-out; the box ends on the fade's last step.
 class AboutDialog : public QDialog, public AboutWindow {
+    Q_OBJECT
+
 public:
     explicit AboutDialog(QWidget* owner);
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/about_dialog.h"
+#include "front/control_ids.h"
 #include "front/messages.h"
 
 namespace quillet {
@@ -140,9 +142,9 @@ void QtDialogSurface::PostClose() {
 }
 
 intptr_t QtDialogSurface::RunModal(int templateId) {
-    // No dialog but the main one exists yet; the About box comes here.
-    (void)templateId;
-    return 0;
+    if (templateId != IDD_ABOUT) return -1;  // no such dialog
+    AboutDialog box(&dialog_);
+    return box.Run();
 }
 
 bool QtDialogSurface::ChooseFile(bool open, const char* filter, const char* defaultExtension,
