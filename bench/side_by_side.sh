@@ -11,7 +11,8 @@
 # Environment: QUILLET_BENCH_MIB (default 64), the size of the side-by-side
 # files; QUILLET_SWEEP_MIB (default "1 16 256 1024"), the sweep's sizes, empty
 # to skip it; QUILLET_BENCH_DIR, where the files go (default: a new folder
-# under /dev/shm, else under TMPDIR).
+# under TMPDIR). Mind the file system: on our machines tmpfs pages take several
+# times longer to read or map than an ext4 file's pages in the page cache.
 set -euo pipefail
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,8 +38,6 @@ window=$build/bench/window_path_bench
 
 if [[ -n ${QUILLET_BENCH_DIR:-} ]]; then
     work=$(mktemp -d "$QUILLET_BENCH_DIR/quillet-bench-XXXXXX")
-elif [[ -d /dev/shm && -w /dev/shm ]]; then
-    work=$(mktemp -d /dev/shm/quillet-bench-XXXXXX)
 else
     work=$(mktemp -d)
 fi
@@ -127,7 +126,7 @@ pair() {
     awk -v label="$label" -v target="$target" -v bytes="$(file_size "$input")" \
         -v ours="$best_ours" -v theirs="$best_theirs" -v mo="$mem_ours" -v mt="$mem_theirs" 'BEGIN {
         ratio = theirs / ours
-        printf "| %-34s | %8.0f | %8.0f | %6.2fx | %5.2fx %-6s | %7.1f | %7.1f |\n", label,
+        printf "| %-36s | %7.0f | %7.0f | %6.2fx | %5.2fx %-6s | %6.1f | %6.1f |\n", label,
             bytes / ours * 1e6 / 1048576, bytes / theirs * 1e6 / 1048576, ratio, target,
             (ratio >= target ? "met" : "MISSED"), mo / 1024, mt / 1024
     }'
@@ -135,8 +134,8 @@ pair() {
 
 echo
 echo "Side by side on ${size_mib} MiB, best of $runs runs each, MiB/s of input"
-echo "| pair: quillet-cli vs                | quillet  | other    | ratio   | target       | MiB ours | MiB other |"
-echo "|------------------------------------|----------|----------|---------|--------------|---------|---------|"
+echo "| quillet-cli vs                       | quillet |   other |   ratio | target        | MiB us | MiB them |"
+echo "|--------------------------------------|--------:|--------:|--------:|---------------|-------:|-------:|"
 pair "base64 encode vs base64 -w 76" 4 random.bin -- "$cli" base64-encode random.bin \
     -- base64 -w 76 random.bin
 pair "base64 decode vs base64 -d (LF text)" 6 random.b64 -- "$cli" base64-decode random.b64 \
@@ -156,8 +155,8 @@ pair "qp decode random vs a2b_qp" 5 random.qp -- "$cli" qp-decode random.qp \
 if [[ -n $sweep_mib ]]; then
     echo
     echo "quillet-cli over input sizes, best of 3 runs, MiB/s of input (peak memory in MiB)"
-    printf "| %-8s | %-20s | %-20s | %-20s | %-20s |\n" size base64-encode base64-decode qp-encode md5
-    echo "|----------|----------------------|----------------------|----------------------|----------------------|"
+    printf "| %-8s | %-19s | %-19s | %-19s | %-19s |\n" size base64-encode base64-decode qp-encode md5
+    echo "|----------|---------------------|---------------------|---------------------|---------------------|"
     for mib in $sweep_mib; do
         # Larger inputs repeat the random file; the coders do not care.
         if ((mib <= size_mib)); then
@@ -178,7 +177,7 @@ if [[ -n $sweep_mib ]]; then
             done
             mem=$(peak_kib "$cli" "$command" "$input")
             row+=$(awk -v b="$(file_size "$input")" -v t="$best" -v m="$mem" \
-                'BEGIN { printf " | %9.0f (%5.1f)     ", b / t * 1e6 / 1048576, m / 1024 }')
+                'BEGIN { printf " | %8.0f (%4.1f MiB)", b / t * 1e6 / 1048576, m / 1024 }')
         done
         echo "$row |"
         rm -f sweep.bin sweep.b64
@@ -208,7 +207,7 @@ window_pair() {
     awk -v c="$command" -v w="$best_window" -v k="$best_copy" -v mw="$mem_window" \
         -v mk="$mem_copy" -v in_b="$(file_size "$input")" -v out_b="$(file_size out.window)" 'BEGIN {
         budget = (in_b + out_b) / 1024 + 16384
-        printf "| %-14s | %7.1f | %7.1f | %5.2fx %-6s | %7.1f | %7.1f | %7.1f %-6s |\n", c,
+        printf "| %-13s | %7.1f | %7.1f | %5.2fx %-6s | %7.1f | %7.1f | %6.1f %-6s |\n", c,
             w * 1000, k * 1000, w / k, (w / k <= 1.25 ? "met" : "MISSED"), mk / 1024, mw / 1024,
             budget / 1024, (mw <= budget ? "met" : "MISSED")
     }'
@@ -218,8 +217,8 @@ window_pair() {
 echo
 echo "Window path (OnCommand, file to file) vs a bare ReadWholeFile + WriteWholeFile of a file"
 echo "of the result's size (md5: a bare ReadWholeFile of the input); best of $runs, ms; peak MiB"
-echo "| command        | window  | copy    | ratio (<=1.25) | MiB copy | MiB win | budget  |        |"
-echo "|----------------|---------|---------|----------------|---------|---------|---------|--------|"
+echo "| command       |  window |    copy | ratio <= 1.25 | MiB copy | MiB window | MiB budget    |"
+echo "|---------------|--------:|--------:|---------------|--------:|--------:|---------------|"
 window_pair base64-encode random.bin
 window_pair base64-decode random.b64
 window_pair qp-encode text.txt

@@ -62,6 +62,10 @@ protected:
 
 // Through a pipe, the read() path; the Base64 test below takes the mapped one.
 TEST_F(CliLargeInputTest, Md5FromAPipe) {
+#ifndef __OPTIMIZE__
+    // Unoptimized (the sanitizer build), the digest alone takes most of a minute.
+    GTEST_SKIP() << "MD5 of 2 GiB is left to optimized builds";
+#endif
     const std::string command = "cat " + input_ + " | " + QUILLET_CLI_PATH + " md5 >" +
                                 scratch_.File("out") + " 2>" + scratch_.File("err");
     int status = std::system(command.c_str());
