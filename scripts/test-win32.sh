@@ -59,6 +59,12 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 echo "== Wine prefix in $WINEPREFIX"
 timeout 300 wineboot -i
+# The dialogs ask for 宋体 (SimSun); a Ming face like it gives them the metrics
+# and look they have on Windows, whichever sans CJK fonts happen to be installed.
+for face in 宋体 SimSun; do
+    timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+        /v "$face" /d "AR PL UMing CN" /f >/dev/null
+done
 
 echo "== driving quillet.exe"
 status=0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the plain build,
 # the same suites under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# bounded run of each fuzz target.
+# bounded run of each fuzz target, then the Windows build under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -37,5 +37,8 @@ for fuzzer in "$fuzz_dir"/fuzz/*_fuzz; do
     echo "-- $(basename "$fuzzer")"
     "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1
 done
+
+echo "== Windows build, driven under Wine"
+"$root/scripts/test-win32.sh"
 
 echo "All tests passed."
