@@ -16,6 +16,8 @@ constexpr char kDialogClass[] = "#32770";
 // box with an edit in newer ones (cmb13).
 constexpr int kFileNameEdit = 0x480;
 constexpr int kFileNameCombo = 0x47c;
+// Its file type list (cmb1), which shows the chosen filter's description.
+constexpr int kFileTypeCombo = 0x470;
 
 // One running quillet.exe and its main dialog.
 struct Session {
@@ -347,6 +349,8 @@ void CheckFileChoosers(Checks& checks, const Session& s, const std::string& work
     HWND chooser = WaitForChooser(s);
     checks.Expect(chooser != nullptr, "input browse: the Open dialog appears");
     if (chooser != nullptr) {
+        checks.ExpectText(TextOf(GetDlgItem(chooser, kFileTypeCombo)), "所有文件(*.*)",
+                          "input browse: the one filter, all files");
         PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         WaitUntil([&] { return !IsWindow(chooser); });
         checks.ExpectText(TextOf(s.Item(IDC_INPUT_FILE)), "as typed",
