@@ -36,6 +36,7 @@ void EndBox(HWND window) {
     if (layeredApiModule != nullptr) FreeLibrary(layeredApiModule);
     layeredApiModule = nullptr;
     setLayeredAttributes = nullptr;
+    // The box's result is the id of the timer whose last step ended it.
     EndDialog(window, FADE_TIMER_ID);
 }
 
