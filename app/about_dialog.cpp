@@ -26,6 +26,10 @@ bool SetWindowOpacityByte(AboutWindow& window, uint32_t /*colorKey*/, uint8_t al
         return false;
     }
     dialog->setWindowOpacity(alpha / 255.0);
+    // On X11 the new opacity waits in the client's request buffer until
+    // something flushes it, and between timer events nothing does: without a
+    // repaint the fade would show as one jump at the next key press.
+    dialog->update();
     return true;
 }
 

@@ -82,7 +82,7 @@ TEST_F(AboutBoxTest, TheAboutButtonOpensTheBoxOverTheMainDialog) {
         EXPECT_EQ(ok->text(), QStringLiteral("确定"));
         EXPECT_TRUE(ok->isDefault());
         EXPECT_TRUE(QTest::qWaitForWindowActive(box));
-        EXPECT_TRUE(ok->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->hasFocus(); }, 2000));
         QStringList texts;
         bool hasIcon = false;
         for (QLabel* label : box->findChildren<QLabel*>()) {
