@@ -58,8 +58,13 @@ struct Avx512 {
         *whitespace = blank;
     }
 
+    // Two 32-byte moves: the output is rarely aligned, and a 64-byte store
+    // then always splits across cache lines.
     static void CopyBlock(const unsigned char* in, unsigned char* out) {
-        _mm512_storeu_si512(out, Load64(in));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)));
     }
 
     static void ExpandItems(const unsigned char* in, uint64_t escape, int items,
