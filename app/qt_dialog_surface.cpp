@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/about_dialog.h"
+#include "app/file_chooser.h"
 #include "front/control_ids.h"
 #include "front/messages.h"
 
@@ -149,11 +150,13 @@ intptr_t QtDialogSurface::RunModal(int templateId) {
 
 bool QtDialogSurface::ChooseFile(bool open, const char* filter, const char* defaultExtension,
                                  const char* initialFileName, char* path, int32_t capacity) {
-    // The system's Open and Save dialogs come here; until then every choice is
-    // a cancel, which leaves `path` alone.
-    (void)open, (void)filter, (void)defaultExtension, (void)initialFileName, (void)path,
-        (void)capacity;
-    return false;
+    FileChooser chooser(open, &dialog_, filter, defaultExtension, initialFileName);
+    if (!chooser.Show()) return false;
+    // A cut path would name another file: refuse it like a cancel.
+    size_t length = strlen(chooser.GetPath());
+    if (capacity <= 0 || length >= static_cast<size_t>(capacity)) return false;
+    memcpy(path, chooser.GetPath(), length + 1);
+    return true;
 }
 
 }  // namespace quillet
