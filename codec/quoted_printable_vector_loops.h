@@ -8,9 +8,10 @@
 //                   bytes that are always escaped, and spaces and tabs
 //   CopyBlock(in, out)   64 bytes as they are
 //   ExpandItems(in, escape, items, out)
-//                   writes the first `items` bytes as literals or, where
-//                   `escape` has a bit, as escapes; may write scratch up to
-//                   kExpandReach bytes from `out`
+//                   writes the first `items` bytes (1 to 64) as literals or,
+//                   where `escape` has a bit, as escapes; may go on to the end
+//                   of their 16-byte chunk, with the bytes past `items` as
+//                   literals, and 12 bytes of scratch past that
 //   ClassifyForDecoding(in)   a DecodeMasks of the block
 //   DecodeItems(in, escapes, keep, out)
 //                   writes, for every bit of `keep` in order, the byte there
@@ -32,15 +33,17 @@ constexpr ptrdiff_t kBlock = 64;
 constexpr int32_t kBreakAt = 73;
 constexpr int32_t kWhitespaceLimit = 64;
 
-// Furthest past its start an encoding step writes: a block's 64 items take at
-// most 192 characters and 3 soft breaks (the first line may end after one item,
-// the next need 25 each), and a 16-byte store may start at the last character.
-constexpr ptrdiff_t kExpandReach = 192 + 9 + 16;
+// Furthest past its start an encoding step writes. A block's 64 items take at
+// most 192 characters and 3 soft breaks (the first line may end after one
+// item, the next need 25 each). After the characters of a line's items,
+// ExpandItems may write up to 15 bytes for the rest of their 16-byte chunk and
+// 12 more from the 16-byte store of a group of four.
+constexpr ptrdiff_t kExpandReach = 192 + 9 + 15 + 12;
 // A step runs only with this much input left, so that the bytes after it
 // produce at least as many characters as its scratch reaches: they overwrite
 // it, and the destination (3 bytes per input byte and more) always has room.
-// It also covers the 16-byte loads up to 80 bytes on.
-constexpr ptrdiff_t kEncodeMinimum = kBlock + kExpandReach + 15;
+// It also covers the 16-byte loads, up to 80 bytes on.
+constexpr ptrdiff_t kEncodeMinimum = kBlock + kExpandReach;
 
 struct DecodeMasks {
     uint64_t equals;
