@@ -99,7 +99,7 @@ struct Avx2 {
 
     static size_t DecodeItems(const unsigned char* in, uint64_t escapes, uint64_t keep,
                               unsigned char* out) {
-        alignas(32) unsigned char kept[64 + 16];
+        unsigned char kept[64 + 16];
         unsigned char* end = kept;
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         // Bit j of a 32-bit mask to a full byte j.
