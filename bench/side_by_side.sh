@@ -2,7 +2,8 @@
 # Runs quillet-cli beside the usual tools on the same files held in the page
 # cache, alternating the two of each pair and keeping the best wall time of
 # each, with output to /dev/null; prints each pair's speed ratio against its
-# target and each side's peak memory. Then a sweep of input sizes for the CLI
+# target and each side's peak memory (bench/time_runs.py times the runs,
+# /usr/bin/time gives the peak memory). Then a sweep of input sizes for the CLI
 # (speed and peak memory should not depend on size), and the window's
 # file-to-file path against a bare whole-file copy of the same result size.
 #   bench/side_by_side.sh [BUILD_DIR] [RUNS]
@@ -89,53 +90,41 @@ fi
 b2a_qp='import binascii,sys; sys.stdout.buffer.write(binascii.b2a_qp(open(sys.argv[1],"rb").read()))'
 a2b_qp='import binascii,sys; sys.stdout.buffer.write(binascii.a2b_qp(open(sys.argv[1],"rb").read()))'
 
-# Microseconds of one run of the command, its output thrown away.
-run_us() {
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null
-    local end=$EPOCHREALTIME
-    echo $((${end/./} - ${start/./}))
-}
+timer=$root/bench/time_runs.py
+file_size() { stat -c %s "$1"; }
 
 # Peak resident memory of one run, in KiB.
 peak_kib() {
     /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
 }
 
-file_size() { stat -c %s "$1"; }
-
 # pair LABEL TARGET INPUT -- OURS... -- THEIRS...
-# TARGET is the least acceptable ratio of their time to ours.
+# TARGET is the least acceptable ratio of their time to ours; it is judged on
+# wall time, the CPU-time ratio beside it shows how much the machine's load
+# moved it.
 pair() {
     local label=$1 target=$2 input=$3
     shift 4
-    local ours=() theirs=()
+    local ours=() theirs=() figures
     while [[ $1 != -- ]]; do ours+=("$1"); shift; done
     shift
     theirs=("$@")
-    local best_ours=0 best_theirs=0 t
-    for ((run = 0; run < runs; ++run)); do
-        t=$(run_us "${ours[@]}")
-        ((best_ours == 0 || t < best_ours)) && best_ours=$t
-        t=$(run_us "${theirs[@]}")
-        ((best_theirs == 0 || t < best_theirs)) && best_theirs=$t
-    done
-    local mem_ours mem_theirs
-    mem_ours=$(peak_kib "${ours[@]}")
-    mem_theirs=$(peak_kib "${theirs[@]}")
+    figures="$(python3 "$timer" "$runs" "${ours[@]}" -- "${theirs[@]}" | tr '\n' ' ')"
+    figures+=" $(peak_kib "${ours[@]}") $(peak_kib "${theirs[@]}")"
     awk -v label="$label" -v target="$target" -v bytes="$(file_size "$input")" \
-        -v ours="$best_ours" -v theirs="$best_theirs" -v mo="$mem_ours" -v mt="$mem_theirs" 'BEGIN {
-        ratio = theirs / ours
-        printf "| %-36s | %7.0f | %7.0f | %6.2fx | %5.2fx %-6s | %6.1f | %6.1f |\n", label,
-            bytes / ours * 1e6 / 1048576, bytes / theirs * 1e6 / 1048576, ratio, target,
-            (ratio >= target ? "met" : "MISSED"), mo / 1024, mt / 1024
+        -v figures="$figures" 'BEGIN {
+        split(figures, f, " ")
+        ratio = f[3] / f[1]
+        printf "| %-36s | %7.0f | %7.0f | %6.2fx | %6.2fx | %5.2fx %-6s | %6.1f | %6.1f |\n",
+            label, bytes / f[1] / 1048576, bytes / f[3] / 1048576, ratio, f[4] / f[2], target,
+            (ratio >= target ? "met" : "MISSED"), f[5] / 1024, f[6] / 1024
     }'
 }
 
 echo
 echo "Side by side on ${size_mib} MiB, best of $runs runs each, MiB/s of input"
-echo "| quillet-cli vs                       | quillet |   other |   ratio | target        | MiB us | MiB them |"
-echo "|--------------------------------------|--------:|--------:|--------:|---------------|-------:|-------:|"
+echo "| quillet-cli vs                       | quillet |   other |   ratio | CPU ratio | target        | MiB us | MiB them |"
+echo "|--------------------------------------|--------:|--------:|--------:|--------:|---------------|-------:|-------:|"
 pair "base64 encode vs base64 -w 76" 4 random.bin -- "$cli" base64-encode random.bin \
     -- base64 -w 76 random.bin
 pair "base64 decode vs base64 -d (LF text)" 6 random.b64 -- "$cli" base64-decode random.b64 \
@@ -170,46 +159,43 @@ if [[ -n $sweep_mib ]]; then
         for job in "base64-encode sweep.bin" "base64-decode sweep.b64" "qp-encode sweep.bin" \
             "md5 sweep.bin"; do
             read -r command input <<<"$job"
-            best=0
-            for ((run = 0; run < 3; ++run)); do
-                t=$(run_us "$cli" "$command" "$input")
-                ((best == 0 || t < best)) && best=$t
-            done
-            mem=$(peak_kib "$cli" "$command" "$input")
-            row+=$(awk -v b="$(file_size "$input")" -v t="$best" -v m="$mem" \
-                'BEGIN { printf " | %8.0f (%4.1f MiB)", b / t * 1e6 / 1048576, m / 1024 }')
+            read -r wall _ < <(python3 "$timer" 3 "$cli" "$command" "$input")
+            peak=$(peak_kib "$cli" "$command" "$input")
+            row+=$(awk -v b="$(file_size "$input")" -v t="$wall" -v m="$peak" \
+                'BEGIN { printf " | %8.0f (%4.1f MiB)", b / t / 1048576, m / 1024 }')
         done
         echo "$row |"
         rm -f sweep.bin sweep.b64
     done
 fi
 
-# window_path_bench prints "seconds peak-KiB" of its own work.
+# window_path_bench prints "wall-seconds cpu-seconds peak-KiB" of its own work.
 window_pair() {
     local command=$1 input=$2
-    local best_window=0 best_copy=0 mem_window=0 mem_copy=0 line t m
+    local figures=() line
+    local baseline=("$window" copy out.window out.copy)
+    [[ $command == md5 ]] && baseline=("$window" read "$input")
+    # Best wall, best CPU and peak memory of the window, then of the baseline.
+    figures=(inf inf 0 inf inf 0)
     for ((run = 0; run < runs; ++run)); do
-        read -r t m < <("$window" window "$command" "$input" out.window)
-        if [[ $best_window == 0 ]] || awk -v a="$t" -v b="$best_window" 'BEGIN{exit !(a<b)}'; then
-            best_window=$t
-        fi
-        mem_window=$m
-        if [[ $command == md5 ]]; then
-            read -r t m < <("$window" read "$input")
-        else
-            read -r t m < <("$window" copy out.window out.copy)
-        fi
-        if [[ $best_copy == 0 ]] || awk -v a="$t" -v b="$best_copy" 'BEGIN{exit !(a<b)}'; then
-            best_copy=$t
-        fi
-        mem_copy=$m
+        line="$("$window" window "$command" "$input" out.window) $("${baseline[@]}")"
+        read -r -a figures < <(awk -v old="${figures[*]}" -v new="$line" 'BEGIN {
+            split(old, o, " "); split(new, n, " ")
+            for (i = 1; i <= 6; i++) {
+                if (i % 3 == 0) o[i] = (n[i] > o[i] ? n[i] : o[i])
+                else if (o[i] == "inf" || n[i] < o[i]) o[i] = n[i]
+            }
+            print o[1], o[2], o[3], o[4], o[5], o[6]
+        }')
     done
-    awk -v c="$command" -v w="$best_window" -v k="$best_copy" -v mw="$mem_window" \
-        -v mk="$mem_copy" -v in_b="$(file_size "$input")" -v out_b="$(file_size out.window)" 'BEGIN {
+    awk -v c="$command" -v figures="${figures[*]}" -v in_b="$(file_size "$input")" \
+        -v out_b="$(file_size out.window)" 'BEGIN {
+        split(figures, f, " ")
         budget = (in_b + out_b) / 1024 + 16384
-        printf "| %-13s | %7.1f | %7.1f | %5.2fx %-6s | %7.1f | %7.1f | %6.1f %-6s |\n", c,
-            w * 1000, k * 1000, w / k, (w / k <= 1.25 ? "met" : "MISSED"), mk / 1024, mw / 1024,
-            budget / 1024, (mw <= budget ? "met" : "MISSED")
+        ratio = f[1] / f[4]
+        printf "| %-13s | %7.1f | %7.1f | %5.2fx %-6s | %5.2fx | %7.1f | %7.1f | %6.1f %-6s |\n",
+            c, f[1] * 1000, f[4] * 1000, ratio, (ratio <= 1.25 ? "met" : "MISSED"), f[2] / f[5],
+            f[6] / 1024, f[3] / 1024, budget / 1024, (f[3] <= budget ? "met" : "MISSED")
     }'
     rm -f out.window out.copy
 }
@@ -217,8 +203,8 @@ window_pair() {
 echo
 echo "Window path (OnCommand, file to file) vs a bare ReadWholeFile + WriteWholeFile of a file"
 echo "of the result's size (md5: a bare ReadWholeFile of the input); best of $runs, ms; peak MiB"
-echo "| command       |  window |    copy | ratio <= 1.25 | MiB copy | MiB window | MiB budget    |"
-echo "|---------------|--------:|--------:|---------------|--------:|--------:|---------------|"
+echo "| command       |  window |    copy | ratio <= 1.25 | CPU ratio | MiB copy | MiB window | MiB budget    |"
+echo "|---------------|--------:|--------:|---------------|--------:|--------:|--------:|---------------|"
 window_pair base64-encode random.bin
 window_pair base64-decode random.b64
 window_pair qp-encode text.txt

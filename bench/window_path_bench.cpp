@@ -5,7 +5,8 @@
 //   window_path_bench copy INPUT OUTPUT
 //   window_path_bench read INPUT
 // COMMAND is base64-encode, base64-decode, qp-encode, qp-decode or md5. Prints
-// the wall time in seconds and the peak resident memory in KiB.
+// the wall time and the CPU time (user and system) of the work in seconds, and
+// the peak resident memory of the process in KiB.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -90,9 +91,17 @@ int Usage() {
 
 }  // namespace
 
+double CpuSeconds() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     bool done = false;
     if (mode == "window" && argc == 5 && ControlOf(argv[2]) != 0) {
@@ -107,8 +116,9 @@ int main(int argc, char** argv) {
         return Usage();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double cpu = CpuSeconds() - cpuStart;
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.6f %ld\n", elapsed.count(), usage.ru_maxrss);
+    std::printf("%.6f %.6f %ld\n", elapsed.count(), cpu, usage.ru_maxrss);
     return done ? 0 : 1;
 }

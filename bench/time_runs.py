@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Times whole processes, alternating between commands, and prints for each
+the best wall time and the best CPU time (user + system) in seconds, one line
+per command: "WALL CPU".
+
+    time_runs.py RUNS COMMAND... [-- COMMAND...]...
+
+Standard output of each run goes to /dev/null. CPU time comes from wait4(),
+with microsecond resolution. On a machine shared with other work the wall time
+swings with the load; the CPU time much less. (Peak memory is not reported:
+a child of this interpreter is charged the interpreter's pages it shared
+before exec; /usr/bin/time, a small C program, does not inflate it.)
+"""
+import os
+import subprocess
+import sys
+import time
+
+
+def run_once(command):
+    with open(os.devnull, "wb") as sink:
+        start = time.perf_counter()
+        child = subprocess.Popen(command, stdout=sink)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"{command[0]} failed with status {child.returncode}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def main():
+    runs = int(sys.argv[1])
+    commands, current = [], []
+    for word in sys.argv[2:]:
+        if word == "--":
+            commands.append(current)
+            current = []
+        else:
+            current.append(word)
+    commands.append(current)
+    best = [[float("inf"), float("inf")] for _ in commands]
+    for _ in range(runs):
+        for command, figures in zip(commands, best):
+            wall, cpu = run_once(command)
+            figures[0] = min(figures[0], wall)
+            figures[1] = min(figures[1], cpu)
+    for wall, cpu in best:
+        print(f"{wall:.6f} {cpu:.6f}")
+
+
+if __name__ == "__main__":
+    main()
