@@ -83,6 +83,12 @@ bool InputSource::MapNextWindow() {
     window_ = static_cast<unsigned char*>(window);
     windowStart_ = start;
     windowLength_ = length;
+    // Populating waits for the disk when the file is not cached; have the
+    // next window read meanwhile, as read() would have by reading ahead.
+    if (start + length < fileEnd_) {
+        posix_fadvise(descriptor_, static_cast<off_t>(start + length),
+                      static_cast<off_t>(kWindowSize), POSIX_FADV_WILLNEED);
+    }
     return true;
 }
 
