@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "front/control_ids.h"
 #include "front/messages.h"
@@ -10,18 +11,31 @@
 namespace quillet {
 namespace {
 
+// Length of the longest prefix of `name` that fits in `room` bytes without
+// ending inside a multibyte character of the current locale (UTF-8 here, the
+// ANSI code page on Windows). Bytes that form no character count one each.
+size_t WholeCharacterPrefix(const char* name, size_t length, size_t room) {
+    if (length <= room) return length;
+    std::mbstate_t state{};
+    size_t taken = 0;
+    while (taken < room) {
+        size_t step = std::mbrlen(name + taken, length - taken, &state);
+        if (step == static_cast<size_t>(-1) || step == static_cast<size_t>(-2) || step == 0) {
+            step = 1;
+            state = std::mbstate_t{};
+        }
+        if (taken + step > room) break;
+        taken += step;
+    }
+    return taken;
+}
+
 // Formats a "%s" message with a file name into `message` (kMessageCapacity
-// bytes). A name too long to fit is cut, but never inside a UTF-8 character.
+// bytes). A name too long to fit is cut, but never inside a character.
 void FormatWithName(char* message, const char* format, const char* name) {
     size_t fixedLength = std::strlen(format) - 2;  // without the "%s"
     size_t room = kMessageCapacity - 1 - fixedLength;
-    size_t nameLength = std::strlen(name);
-    if (nameLength > room) {
-        nameLength = room;
-        while (nameLength > 0 && (static_cast<unsigned char>(name[nameLength]) & 0xC0) == 0x80) {
-            --nameLength;
-        }
-    }
+    size_t nameLength = WholeCharacterPrefix(name, std::strlen(name), room);
     const char* split = std::strstr(format, "%s");
     std::snprintf(message, kMessageCapacity, "%.*s%.*s%s", static_cast<int>(split - format), format,
                   static_cast<int>(nameLength), name, split + 2);

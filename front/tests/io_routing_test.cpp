@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdint>
 #include <string>
 
@@ -34,7 +35,7 @@ std::string WriteSucceeded(const std::string& name) {
 }
 
 class RoutingTest : public ::testing::Test {
-  protected:
+protected:
     // The input as a string, or "<null>" when none was obtained.
     std::string Acquire() {
         int32_t length = -1;
@@ -203,6 +204,9 @@ TEST_F(RoutingTest, OverlongOutputNameIsRefusedNotCut) {
 // The message buffer holds 500 bytes; a name too long for it is cut there, at a
 // character boundary, and the message keeps its ending.
 TEST_F(RoutingTest, NameTooLongForTheMessageIsCutAtACharacter) {
+    // Characters are those of the user's locale; the text here is UTF-8.
+    const std::string savedLocale = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
     std::string han;
     for (int i = 0; i < 200; ++i) han += "中";
     // 499 bytes minus the 26 of the message's own text leave room for 473 bytes
@@ -216,6 +220,7 @@ TEST_F(RoutingTest, NameTooLongForTheMessageIsCutAtACharacter) {
                                            WriteFailed("ab" + shown), "focus 1013"));
     EXPECT_EQ(CannotRead(shown).size() - 5, 497u);  // without "warn "
     EXPECT_EQ(WriteFailed("ab" + shown).size() - 5, 499u);
+    std::setlocale(LC_ALL, savedLocale.c_str());
 }
 
 }  // namespace
