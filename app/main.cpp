@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <clocale>
 #include <cstdio>
@@ -12,6 +14,13 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
+
+    // Quillet saves nothing between runs, but Qt's file dialog stores its folder
+    // history in the user's settings: point those at a folder that goes away
+    // with the process.
+    QTemporaryDir scratchSettings;
+    if (scratchSettings.isValid())
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratchSettings.path());
 
     // Qt's own texts (the message boxes' button) in the user's language.
     QTranslator qtTexts;

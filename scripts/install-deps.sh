@@ -9,7 +9,7 @@ packages=(
     # tests, fuzzing and benchmarks
     libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev
     # the Qt window shell; fontconfig picks its fallback for the dialog font
-    qt6-base-dev libgl-dev libfontconfig-dev
+    qt6-base-dev libgl-dev libfontconfig-dev qt6-translations-l10n
     # a CJK serif font for the dialog texts, and a display for headless runs
     fonts-arphic-uming xvfb xauth
     # the Windows build: mingw-w64 with its windres, and Wine to run it, under a
