@@ -13,12 +13,15 @@ namespace quillet::cli {
 // The five conversions in the one shape StreamPump drives. Update converts a
 // piece of the input and reports the bytes it wrote, or returns false on
 // malformed input; Finish writes what the end of the input releases;
-// InputDone tells when the rest of the input cannot change the result.
+// InputDone tells when the rest of the input cannot change the result;
+// kWarmPieces asks for each piece to be brought into the cache first (see
+// WarmIntoCache).
 // Each gives the same bytes, for any split of the input, as the one-shot
 // wrapper the window calls gives for the whole of it.
 
 struct Base64EncodeCoder {
     static constexpr const char* kMalformedMessage = nullptr;
+    static constexpr bool kWarmPieces = false;
     Base64StreamEncoder encoder;
 
     static size_t UpdateBound(size_t n) { return Base64StreamEncoder::UpdateBound(n); }
@@ -36,6 +39,7 @@ struct Base64EncodeCoder {
 
 struct Base64DecodeCoder {
     static constexpr const char* kMalformedMessage = kMsgBadBase64;
+    static constexpr bool kWarmPieces = true;
     Base64StreamDecoder decoder;
 
     // Counts the byte of pending bits the decoder stores after its result.
@@ -55,6 +59,7 @@ struct Base64DecodeCoder {
 // Options 0, as the window's wrappers use.
 struct QpEncodeCoder {
     static constexpr const char* kMalformedMessage = nullptr;
+    static constexpr bool kWarmPieces = false;
     QpStreamEncoder encoder;
 
     static size_t UpdateBound(size_t n) { return QpStreamEncoder::UpdateBound(n); }
@@ -72,6 +77,7 @@ struct QpEncodeCoder {
 
 struct QpDecodeCoder {
     static constexpr const char* kMalformedMessage = kMsgBadQuotedPrintable;
+    static constexpr bool kWarmPieces = true;
     QpStreamDecoder decoder;
 
     static size_t UpdateBound(size_t n) { return QpStreamDecoder::UpdateBound(n); }
@@ -89,6 +95,7 @@ struct QpDecodeCoder {
 
 struct Md5Coder {
     static constexpr const char* kMalformedMessage = nullptr;
+    static constexpr bool kWarmPieces = false;
     static constexpr size_t kDigestTextLength = 32;
     Md5Digest digest;
 

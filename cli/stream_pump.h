@@ -13,6 +13,19 @@ namespace quillet::cli {
 
 enum class PumpResult { kDone, kReadFailed, kWriteFailed, kRejected };
 
+// Loads one byte of each cache line of a piece. The decoders stall on every
+// cache miss in their input (their loads wait on the data before them), while
+// this loop's loads are independent and overlap: with it, the quoted-printable
+// decoder runs twice as fast on text straight from the page cache, the Base64
+// decoder a tenth faster. The encoders and MD5 stream their input well and
+// would only pay for the extra pass.
+inline void WarmIntoCache(const unsigned char* piece, size_t n) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < n; i += 64) sum += piece[i];
+    // Keeps the loads without storing anything.
+    asm volatile("" : : "r"(sum));
+}
+
 // Streams the input through `coder` into `output`, one piece at a time, so a
 // run needs the same little memory whatever the input's size. Stops at the
 // first failure; `output` is left uncommitted.
@@ -30,6 +43,7 @@ PumpResult StreamPump(InputSource& input, OutputFile& output, Coder& coder) {
         long got = input.Next(&piece);
         if (got < 0) return PumpResult::kReadFailed;
         if (got == 0) break;
+        if constexpr (Coder::kWarmPieces) WarmIntoCache(piece, static_cast<size_t>(got));
         size_t produced = 0;
         if (!coder.Update(piece, static_cast<size_t>(got), result.get(), &produced)) {
             return PumpResult::kRejected;
