@@ -20,7 +20,13 @@ constexpr size_t kWindowSize = size_t{4} << 20;
 
 InputSource::~InputSource() {
     Unmap();
-    if (ownsDescriptor_) close(descriptor_);
+    if (ownsDescriptor_) {
+        close(descriptor_);
+    } else if (mapped_) {
+        // Leave standard input where reading it would have: past what was
+        // taken, for whatever reads it next.
+        lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET);
+    }
 }
 
 bool InputSource::Open(const char* name) {

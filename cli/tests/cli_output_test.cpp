@@ -201,19 +201,23 @@ TEST_F(CliOutputTest, EveryCommandMatchesTheWindowFromFileStandardInputAndPipe) 
 }
 
 // Standard input that another program has already read from starts where that
-// program stopped, at any offset, page-aligned or not.
-TEST_F(CliOutputTest, StandardInputAlreadyPartlyReadStartsWhereItStands) {
+// program stopped, at any offset, page-aligned or not, and is left at its end
+// for the next program.
+TEST_F(CliOutputTest, StandardInputIsTakenFromWhereItStandsToItsEnd) {
     const Bytes bytes = RandomBytes(3 * kPiece, 10);
     const std::string inputPath = work_.Write("input", bytes);
     for (size_t skip : {size_t{7}, size_t{5000}, size_t{8192}}) {
         SCOPED_TRACE(skip);
         const std::string command = "{ dd bs=" + std::to_string(skip) +
                                     " count=1 of=/dev/null 2>/dev/null; " + QUILLET_CLI_PATH +
-                                    " base64-encode -o " + work_.File("out") + "; } <" + inputPath;
+                                    " base64-encode -o " + work_.File("out") + "; cat >" +
+                                    work_.File("rest") + "; } <" + inputPath;
         ASSERT_EQ(std::system(command.c_str()), 0);
-        Bytes written;
+        Bytes written, rest;
         ASSERT_TRUE(TempDir::Read(work_.File("out"), &written));
         EXPECT_TRUE(written == OneShot(Base64EncodeAlloc, bytes.substr(skip)));
+        ASSERT_TRUE(TempDir::Read(work_.File("rest"), &rest));
+        EXPECT_EQ(rest.size(), 0u);
     }
 }
 
