@@ -30,7 +30,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== fuzzing, ${fuzz_seconds}s per target"
 fuzz_dir="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILLET_BUILD_APP=OFF -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_FUZZERS=ON
+    -DQUILLET_BUILD_APP=OFF -DQUILLET_BUILD_CLI=OFF -DQUILLET_BUILD_TESTS=OFF \
+    -DQUILLET_BUILD_FUZZERS=ON
 cmake --build "$fuzz_dir"
 for fuzzer in "$fuzz_dir"/fuzz/*_fuzz; do
     [[ -x "$fuzzer" ]] || continue
