@@ -16,6 +16,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "codec/base64_alphabet.h"
 #include "codec/base64_vector_loops.h"
 
 namespace quillet {
@@ -25,7 +26,7 @@ struct Table {
     alignas(64) unsigned char bytes[128];
 };
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+using base64_alphabet::kAlphabet;
 
 // Each group of three input bytes b0 b1 b2 spread over a 32-bit lane as
 // b1 b0 b2 b1, for the 16 groups from `firstGroup` on; lanes past the 19
