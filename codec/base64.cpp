@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "codec/allocating_wrapper.h"
 #include "codec/base64_kernels.h"
 #include "codec/base64_stream.h"
 
@@ -19,26 +20,6 @@ int64_t EncodedSize64(int32_t n) {
 
 int64_t DecodedSize64(int32_t n) {
     return n <= 0 ? 0 : 3 * ((int64_t{n} + 3) / 4);
-}
-
-using Codec = bool (*)(const unsigned char*, int32_t, unsigned char*, int32_t*);
-
-// The block has size + 1 bytes: room for the encoder's output and the NUL, or
-// for the decoder's output and the pending-bits byte it stores after it, which
-// the NUL then replaces.
-ByteBuffer* RunIntoNewBuffer(Codec codec, const unsigned char* input, int32_t n, int64_t size,
-                             int32_t* outLength) {
-    if (n < 0 || size < 0 || size + 1 > kInt32Max) return nullptr;
-    ByteBuffer* block = AllocateByteBuffer(size + 1);
-    int32_t length = 0;
-    // A failed allocation lands here too: the codec rejects the null block.
-    if (!codec(input, n, block, &length)) {
-        FreeByteBuffer(block);
-        return nullptr;
-    }
-    block[length] = 0;
-    if (outLength) *outLength = length;
-    return block;
 }
 
 }  // namespace

@@ -1,45 +1,38 @@
 #include "codec/base64_kernels.h"
 
+#include "codec/cpu_features.h"
+#include "codec/kernel_list.h"
+
 namespace quillet {
 namespace {
 
 constexpr Base64Kernels kPortableKernels = {"scalar", nullptr, nullptr};
 
-struct KernelList {
-    Base64Kernels sets[4] = {};
-    size_t count = 0;
-
-    void Add(const Base64Kernels& kernels) { sets[count++] = kernels; }
-};
-
-KernelList DetectKernels() {
-    KernelList list;
+KernelList<Base64Kernels> DetectKernels() {
+    KernelList<Base64Kernels> list;
     list.Add(kPortableKernels);
 #ifdef QUILLET_BASE64_X86_KERNELS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3")) list.Add(kBase64Ssse3Kernels);
-    if (__builtin_cpu_supports("avx2")) list.Add(kBase64Avx2Kernels);
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
-        list.Add(kBase64Avx512VbmiKernels);
-    }
+    const CpuFeatures& cpu = ProcessorFeatures();
+    if (cpu.ssse3) list.Add(kBase64Ssse3Kernels);
+    if (cpu.avx2) list.Add(kBase64Avx2Kernels);
+    if (cpu.avx512bw && cpu.avx512vbmi) list.Add(kBase64Avx512VbmiKernels);
 #endif
     return list;
 }
 
-const KernelList& Kernels() {
-    static const KernelList list = DetectKernels();
+const KernelList<Base64Kernels>& Kernels() {
+    static const KernelList<Base64Kernels> list = DetectKernels();
     return list;
 }
 
 }  // namespace
 
 std::span<const Base64Kernels> AvailableBase64Kernels() {
-    return {Kernels().sets, Kernels().count};
+    return Kernels().All();
 }
 
 const Base64Kernels& BestBase64Kernels() {
-    static const Base64Kernels& best = Kernels().sets[Kernels().count - 1];
-    return best;
+    return Kernels().Fastest();
 }
 
 }  // namespace quillet

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "codec/allocating_wrapper.h"
 #include "codec/quoted_printable_stream.h"
 
 namespace quillet {
@@ -49,32 +50,19 @@ bool QpDecode(const unsigned char* input, int32_t n, unsigned char* destination,
 }
 
 ByteBuffer* QpEncodeAlloc(const unsigned char* input, int32_t n, int32_t* outLength) {
-    const int32_t size = QpEncodedSize(n);
-    if (size < 0) return nullptr;
-    ByteBuffer* block = AllocateByteBuffer(static_cast<int64_t>(size) + 1);
-    int32_t length = 0;
-    // A null block fails the encoder's own check.
-    if (!QpEncode(input, n, block, &length, 0)) {
-        FreeByteBuffer(block);
-        return nullptr;
-    }
-    block[length] = 0;
-    if (outLength != nullptr) *outLength = length;
-    return block;
+    const OneShotCoder encode = [](const unsigned char* in, int32_t length, unsigned char* out,
+                                   int32_t* produced) {
+        return QpEncode(in, length, out, produced, 0);
+    };
+    return RunIntoNewBuffer(encode, input, n, QpEncodedSize(n), outLength);
 }
 
 ByteBuffer* QpDecodeAlloc(const unsigned char* input, int32_t n, int32_t* outLength) {
-    const int32_t size = QpDecodedSize(n);
-    if (size < 0 || size == std::numeric_limits<int32_t>::max()) return nullptr;
-    ByteBuffer* block = AllocateByteBuffer(static_cast<int64_t>(size) + 1);
-    int32_t length = 0;
-    if (!QpDecode(input, n, block, &length, 0)) {
-        FreeByteBuffer(block);
-        return nullptr;
-    }
-    block[length] = 0;
-    if (outLength != nullptr) *outLength = length;
-    return block;
+    const OneShotCoder decode = [](const unsigned char* in, int32_t length, unsigned char* out,
+                                   int32_t* produced) {
+        return QpDecode(in, length, out, produced, 0);
+    };
+    return RunIntoNewBuffer(decode, input, n, QpDecodedSize(n), outLength);
 }
 
 }  // namespace quillet

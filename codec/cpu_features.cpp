@@ -1,0 +1,28 @@
+#include "codec/cpu_features.h"
+
+namespace quillet {
+namespace {
+
+CpuFeatures DetectFeatures() {
+    CpuFeatures features;
+#if defined(QUILLET_BASE64_X86_KERNELS) || defined(QUILLET_QP_X86_KERNELS)
+    __builtin_cpu_init();
+    features.ssse3 = __builtin_cpu_supports("ssse3");
+    features.popcnt = __builtin_cpu_supports("popcnt");
+    features.avx2 = __builtin_cpu_supports("avx2");
+    features.avx512f = __builtin_cpu_supports("avx512f");
+    features.avx512bw = __builtin_cpu_supports("avx512bw");
+    features.avx512vl = __builtin_cpu_supports("avx512vl");
+    features.avx512vbmi = __builtin_cpu_supports("avx512vbmi");
+#endif
+    return features;
+}
+
+}  // namespace
+
+const CpuFeatures& ProcessorFeatures() {
+    static const CpuFeatures features = DetectFeatures();
+    return features;
+}
+
+}  // namespace quillet
