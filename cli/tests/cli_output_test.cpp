@@ -136,7 +136,7 @@ std::vector<InputCase> Inputs() {
     const char* const tokens[] = {"=41", "=3d", "=4Z", "=\r\n", "\r\n", "QUJD"};
     for (const char* token : tokens) {
         for (size_t back = 1; back <= 3; ++back) {
-            inputs.push_back({"\"" + Bytes(token) + "\" across a boundary, " + std::to_string(back),
+            inputs.push_back({Bytes("\"") + token + "\" across a boundary, " + std::to_string(back),
                               Straddling(token, back, 'Q')});
         }
     }
