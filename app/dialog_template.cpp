@@ -1,31 +1,16 @@
 #include "app/dialog_template.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
+
+#include "app/rc_expression.h"
+#include "app/rc_lexer.h"
 
 namespace quillet {
 namespace {
 
-// ---------------------------------------------------------------------------
-// Tokens
-
-enum class TokenType { Identifier, Number, String, Punct, End };
-
-struct Token {
-    TokenType type = TokenType::End;
-    std::string text;  // identifier, decoded string, or the punctuation character
-    int64_t number = 0;
-    int line = 0;
-};
-
-bool IsIdentStart(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-bool IsIdentChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+using rc::Token;
+using rc::TokenType;
 
 std::string Upper(std::string_view text) {
     std::string result(text);
@@ -33,296 +18,11 @@ std::string Upper(std::string_view text) {
     return result;
 }
 
-// Splits a script or header into tokens. `#define NAME value` lines are
-// collected into `defines` as text; other preprocessor lines are skipped, as
-// the resource compiler's preprocessor would have consumed them.
-class Lexer {
+// The DIALOG and DIALOGEX statements: header, controls, and the styles the
+// resource compiler implies for them.
+class DialogParser : public rc::ExpressionParser {
 public:
-    Lexer(std::string_view text, std::map<std::string, std::string>& defines)
-        : text_(text), defines_(defines) {}
-
-    bool Run(std::vector<Token>& tokens, std::string* error) {
-        bool lineStart = true;
-        while (pos_ < text_.size()) {
-            char c = text_[pos_];
-            if (c == '\n') {
-                ++line_;
-                ++pos_;
-                lineStart = true;
-                continue;
-            }
-            if (std::isspace(static_cast<unsigned char>(c))) {
-                ++pos_;
-                continue;
-            }
-            if (c == '/' && Peek(1) == '/') {
-                SkipToLineEnd();
-                continue;
-            }
-            if (c == '/' && Peek(1) == '*') {
-                if (!SkipBlockComment()) return Fail(error, "unterminated comment");
-                continue;
-            }
-            if (c == '#' && lineStart) {
-                Directive();
-                continue;
-            }
-            lineStart = false;
-            Token token;
-            token.line = line_;
-            if ((c == 'L' || c == 'l') && Peek(1) == '"') {
-                ++pos_;
-                c = '"';
-            }
-            if (c == '"') {
-                token.type = TokenType::String;
-                if (!ReadString(token.text)) return Fail(error, "unterminated string");
-            } else if (std::isdigit(static_cast<unsigned char>(c))) {
-                token.type = TokenType::Number;
-                if (!ReadNumber(token.number)) return Fail(error, "bad number");
-            } else if (IsIdentStart(c)) {
-                token.type = TokenType::Identifier;
-                size_t start = pos_;
-                while (pos_ < text_.size() && IsIdentChar(text_[pos_])) ++pos_;
-                token.text = std::string(text_.substr(start, pos_ - start));
-            } else {
-                token.type = TokenType::Punct;
-                token.text = std::string(1, c);
-                ++pos_;
-            }
-            tokens.push_back(std::move(token));
-        }
-        Token end;
-        end.line = line_;
-        tokens.push_back(end);
-        return true;
-    }
-
-private:
-    char Peek(size_t ahead) const {
-        return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-    }
-
-    bool Fail(std::string* error, const char* what) const {
-        if (error) *error = "line " + std::to_string(line_) + ": " + what;
-        return false;
-    }
-
-    void SkipToLineEnd() {
-        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-    }
-
-    bool SkipBlockComment() {
-        pos_ += 2;
-        while (pos_ + 1 < text_.size() && !(text_[pos_] == '*' && text_[pos_ + 1] == '/')) {
-            if (text_[pos_] == '\n') ++line_;
-            ++pos_;
-        }
-        if (pos_ + 1 >= text_.size()) return false;
-        pos_ += 2;
-        return true;
-    }
-
-    // Reads one preprocessor line, with its backslash continuations.
-    void Directive() {
-        std::string line;
-        while (pos_ < text_.size() && text_[pos_] != '\n') {
-            if (text_[pos_] == '\\' && Peek(1) == '\n') {
-                pos_ += 2;
-                ++line_;
-                continue;
-            }
-            line += text_[pos_++];
-        }
-        size_t at = line.find_first_not_of(" \t", 1);
-        if (at == std::string::npos || line.compare(at, 6, "define") != 0) return;
-        if (at + 6 >= line.size() || !std::isspace(static_cast<unsigned char>(line[at + 6])))
-            return;
-        at = line.find_first_not_of(" \t", at + 6);
-        if (at == std::string::npos || !IsIdentStart(line[at])) return;
-        size_t nameEnd = at;
-        while (nameEnd < line.size() && IsIdentChar(line[nameEnd])) ++nameEnd;
-        if (nameEnd < line.size() && line[nameEnd] == '(') return;  // a function-like macro
-        std::string value = line.substr(nameEnd);
-        if (size_t comment = value.find("//"); comment != std::string::npos) value.erase(comment);
-        defines_[line.substr(at, nameEnd - at)] = value;
-    }
-
-    bool ReadString(std::string& out) {
-        ++pos_;  // the opening quote
-        while (pos_ < text_.size()) {
-            char c = text_[pos_++];
-            if (c == '"') {
-                if (Peek(0) == '"') {  // "" stands for one quote
-                    out += '"';
-                    ++pos_;
-                    continue;
-                }
-                return true;
-            }
-            if (c == '\n') return false;
-            if (c != '\\' || pos_ >= text_.size()) {
-                out += c;
-                continue;
-            }
-            char e = text_[pos_++];
-            switch (e) {
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'a':
-                    out += '\b';
-                    break;  // so the resource compiler has it: 8, not 7
-                case '\\':
-                    out += '\\';
-                    break;
-                case '"':
-                    out += '"';
-                    break;
-                case 'x': {
-                    int value = 0, digits = 0;
-                    while (digits < 2 && std::isxdigit(static_cast<unsigned char>(Peek(0)))) {
-                        char h = text_[pos_++];
-                        value = value * 16 + (std::isdigit(static_cast<unsigned char>(h))
-                                                  ? h - '0'
-                                                  : std::tolower(h) - 'a' + 10);
-                        ++digits;
-                    }
-                    out += static_cast<char>(value);
-                    break;
-                }
-                default:
-                    out += '\\';
-                    out += e;
-            }
-        }
-        return false;
-    }
-
-    bool ReadNumber(int64_t& value) {
-        int base = 10;
-        if (text_[pos_] == '0' && (Peek(1) == 'x' || Peek(1) == 'X')) {
-            base = 16;
-            pos_ += 2;
-        }
-        size_t digitsStart = pos_;
-        while (pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
-            if (base == 10 && !std::isdigit(static_cast<unsigned char>(text_[pos_]))) break;
-            ++pos_;
-        }
-        if (pos_ == digitsStart) return false;
-        std::string digits(text_.substr(digitsStart, pos_ - digitsStart));
-        value = static_cast<int64_t>(std::strtoull(digits.c_str(), nullptr, base));
-        while (pos_ < text_.size() && std::strchr("lLuU", text_[pos_]) != nullptr &&
-               text_[pos_] != '\0')
-            ++pos_;
-        return pos_ >= text_.size() || !IsIdentChar(text_[pos_]);
-    }
-
-    std::string_view text_;
-    std::map<std::string, std::string>& defines_;
-    size_t pos_ = 0;
-    int line_ = 1;
-};
-
-// ---------------------------------------------------------------------------
-// Symbols
-
-std::optional<int64_t> KnownConstant(const std::string& name) {
-    static const std::map<std::string, int64_t> constants = {
-        {"WS_OVERLAPPED", 0},
-        {"WS_POPUP", rc::WS_POPUP},
-        {"WS_CHILD", rc::WS_CHILD},
-        {"WS_VISIBLE", rc::WS_VISIBLE},
-        {"WS_DISABLED", rc::WS_DISABLED},
-        {"WS_CAPTION", rc::WS_CAPTION},
-        {"WS_BORDER", rc::WS_BORDER},
-        {"WS_DLGFRAME", rc::WS_DLGFRAME},
-        {"WS_VSCROLL", rc::WS_VSCROLL},
-        {"WS_HSCROLL", rc::WS_HSCROLL},
-        {"WS_SYSMENU", rc::WS_SYSMENU},
-        {"WS_THICKFRAME", rc::WS_THICKFRAME},
-        {"WS_GROUP", rc::WS_GROUP},
-        {"WS_TABSTOP", rc::WS_TABSTOP},
-        {"WS_MINIMIZEBOX", rc::WS_MINIMIZEBOX},
-        {"WS_MAXIMIZEBOX", rc::WS_MAXIMIZEBOX},
-        {"WS_EX_DLGMODALFRAME", rc::WS_EX_DLGMODALFRAME},
-        {"WS_EX_TOPMOST", rc::WS_EX_TOPMOST},
-        {"WS_EX_ACCEPTFILES", rc::WS_EX_ACCEPTFILES},
-        {"WS_EX_TOOLWINDOW", rc::WS_EX_TOOLWINDOW},
-        {"WS_EX_CLIENTEDGE", rc::WS_EX_CLIENTEDGE},
-        {"WS_EX_CONTEXTHELP", rc::WS_EX_CONTEXTHELP},
-        {"DS_MODALFRAME", rc::DS_MODALFRAME},
-        {"DS_SETFONT", rc::DS_SETFONT},
-        {"DS_CENTER", rc::DS_CENTER},
-        {"ES_LEFT", rc::ES_LEFT},
-        {"ES_CENTER", rc::ES_CENTER},
-        {"ES_RIGHT", rc::ES_RIGHT},
-        {"ES_MULTILINE", rc::ES_MULTILINE},
-        {"ES_PASSWORD", rc::ES_PASSWORD},
-        {"ES_AUTOVSCROLL", rc::ES_AUTOVSCROLL},
-        {"ES_AUTOHSCROLL", rc::ES_AUTOHSCROLL},
-        {"ES_READONLY", rc::ES_READONLY},
-        {"ES_WANTRETURN", rc::ES_WANTRETURN},
-        {"BS_PUSHBUTTON", rc::BS_PUSHBUTTON},
-        {"BS_DEFPUSHBUTTON", rc::BS_DEFPUSHBUTTON},
-        {"BS_CHECKBOX", rc::BS_CHECKBOX},
-        {"BS_AUTOCHECKBOX", rc::BS_AUTOCHECKBOX},
-        {"BS_RADIOBUTTON", rc::BS_RADIOBUTTON},
-        {"BS_3STATE", rc::BS_3STATE},
-        {"BS_AUTO3STATE", rc::BS_AUTO3STATE},
-        {"BS_GROUPBOX", rc::BS_GROUPBOX},
-        {"BS_AUTORADIOBUTTON", rc::BS_AUTORADIOBUTTON},
-        {"SS_LEFT", rc::SS_LEFT},
-        {"SS_CENTER", rc::SS_CENTER},
-        {"SS_RIGHT", rc::SS_RIGHT},
-        {"SS_ICON", rc::SS_ICON},
-        {"SS_LEFTNOWORDWRAP", rc::SS_LEFTNOWORDWRAP},
-        {"IDOK", 1},
-        {"IDCANCEL", 2},
-        {"LANG_NEUTRAL", 0},
-        {"SUBLANG_NEUTRAL", 0},
-        {"SUBLANG_DEFAULT", 1},
-        {"LANG_ENGLISH", 0x09},
-        {"SUBLANG_ENGLISH_US", 1},
-        {"LANG_CHINESE", 0x04},
-        {"SUBLANG_CHINESE_SIMPLIFIED", 2},
-    };
-    auto found = constants.find(name);
-    if (found == constants.end()) return std::nullopt;
-    return found->second;
-}
-
-// ---------------------------------------------------------------------------
-// Parser
-
-class Parser {
-public:
-    explicit Parser(const std::map<std::string, std::string>& defines) : defines_(defines) {}
-
-    std::vector<Token> tokens;
-
-    // The value of a #define or a known constant.
-    std::optional<int64_t> Symbol(const std::string& name) {
-        auto found = defines_.find(name);
-        if (found == defines_.end()) return KnownConstant(name);
-        if (depth_ > 32) return std::nullopt;  // a define that refers to itself
-        std::vector<Token> valueTokens;
-        std::map<std::string, std::string> unused;
-        if (!Lexer(found->second, unused).Run(valueTokens, nullptr)) return std::nullopt;
-        Parser inner(defines_);
-        inner.tokens = std::move(valueTokens);
-        inner.depth_ = depth_ + 1;
-        std::optional<int64_t> value = inner.Expression();
-        if (!value || inner.Current().type != TokenType::End) return std::nullopt;
-        return value;
-    }
+    using ExpressionParser::ExpressionParser;
 
     std::optional<DialogTemplate> Dialog(int dialogId) {
         for (size_t i = 1; i < tokens.size(); ++i) {
@@ -342,107 +42,17 @@ public:
         return std::nullopt;
     }
 
-    std::string error;
-
 private:
     static bool IsKeyword(const Token& token, const char* keyword) {
         return token.type == TokenType::Identifier && Upper(token.text) == keyword;
     }
 
-    const Token& Current() const { return tokens[pos_]; }
-    bool AtPunct(char c) const {
-        return Current().type == TokenType::Punct && Current().text[0] == c;
-    }
     bool AtKeyword(const char* keyword) const { return IsKeyword(Current(), keyword); }
-
-    bool Fail(const std::string& what) {
-        if (error.empty()) error = "line " + std::to_string(Current().line) + ": " + what;
-        return false;
-    }
-
-    bool Expect(char c) {
-        if (!AtPunct(c)) return Fail(std::string("expected '") + c + "'");
-        ++pos_;
-        return true;
-    }
 
     bool SkipComma() {
         if (!AtPunct(',')) return false;
         ++pos_;
         return true;
-    }
-
-    // numexpr, with C's precedence for the operators a script may use.
-    std::optional<int64_t> Expression() { return Binary(0); }
-
-    std::optional<int64_t> Binary(int level) {
-        static const char* const levels[] = {"|", "^", "&", "+-", "*/%"};
-        if (level == 5) return Unary();
-        std::optional<int64_t> left = Binary(level + 1);
-        while (left && Current().type == TokenType::Punct &&
-               std::string_view(levels[level]).find(Current().text[0]) != std::string_view::npos) {
-            char op = Current().text[0];
-            ++pos_;
-            std::optional<int64_t> right = Binary(level + 1);
-            if (!right) return std::nullopt;
-            switch (op) {
-                case '|':
-                    *left |= *right;
-                    break;
-                case '^':
-                    *left ^= *right;
-                    break;
-                case '&':
-                    *left &= *right;
-                    break;
-                case '+':
-                    *left += *right;
-                    break;
-                case '-':
-                    *left -= *right;
-                    break;
-                case '*':
-                    *left *= *right;
-                    break;
-                default:
-                    if (*right == 0) return std::nullopt;
-                    *left = op == '/' ? *left / *right : *left % *right;
-            }
-        }
-        return left;
-    }
-
-    std::optional<int64_t> Unary() {
-        const Token& token = Current();
-        if (token.type == TokenType::Punct &&
-            (token.text == "-" || token.text == "~" || token.text == "+")) {
-            char op = token.text[0];
-            ++pos_;
-            std::optional<int64_t> value = Unary();
-            if (!value) return std::nullopt;
-            return op == '-' ? -*value : op == '~' ? ~*value : *value;
-        }
-        if (token.type == TokenType::Punct && token.text == "(") {
-            ++pos_;
-            std::optional<int64_t> value = Expression();
-            if (!value || !Expect(')')) return std::nullopt;
-            return value;
-        }
-        if (token.type == TokenType::Number) {
-            ++pos_;
-            return token.number;
-        }
-        if (token.type == TokenType::Identifier) {
-            std::optional<int64_t> value = Symbol(token.text);
-            if (!value) {
-                Fail("unknown symbol " + token.text);
-                return std::nullopt;
-            }
-            ++pos_;
-            return value;
-        }
-        Fail("expected a number");
-        return std::nullopt;
     }
 
     bool Number(int& out) {
@@ -692,19 +302,15 @@ private:
         }
         return ControlKind::Other;
     }
-
-    const std::map<std::string, std::string>& defines_;
-    size_t pos_ = 0;
-    int depth_ = 0;
 };
 
 }  // namespace
 
 std::map<std::string, int64_t> ParseDefines(std::string_view header) {
-    std::map<std::string, std::string> texts;
+    rc::DefineTexts texts;
     std::vector<Token> tokens;
-    Lexer(header, texts).Run(tokens, nullptr);
-    Parser parser(texts);
+    rc::Tokenize(header, texts, tokens, nullptr);
+    rc::ExpressionParser parser(texts);
     std::map<std::string, int64_t> values;
     for (const auto& [name, text] : texts) {
         if (std::optional<int64_t> value = parser.Symbol(name)) values[name] = *value;
@@ -714,13 +320,13 @@ std::map<std::string, int64_t> ParseDefines(std::string_view header) {
 
 std::optional<DialogTemplate> ParseDialogTemplate(std::string_view script, std::string_view header,
                                                   int dialogId, std::string* error) {
-    std::map<std::string, std::string> defines;
+    rc::DefineTexts defines;
     std::vector<Token> ignored;
-    if (!Lexer(header, defines).Run(ignored, error)) return std::nullopt;
+    if (!rc::Tokenize(header, defines, ignored, error)) return std::nullopt;
     std::vector<Token> tokens;
-    if (!Lexer(script, defines).Run(tokens, error)) return std::nullopt;  // the script's win
+    if (!rc::Tokenize(script, defines, tokens, error)) return std::nullopt;  // the script's win
 
-    Parser parser(defines);
+    DialogParser parser(defines);
     parser.tokens = std::move(tokens);
     std::optional<DialogTemplate> dialog = parser.Dialog(dialogId);
     if (!dialog && error) *error = parser.error;
