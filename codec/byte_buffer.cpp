@@ -11,6 +11,8 @@ ByteBuffer* AllocateByteBuffer(int64_t size) {
     return static_cast<ByteBuffer*>(std::malloc(size == 0 ? 1 : static_cast<size_t>(size)));
 }
 
-void FreeByteBuffer(ByteBuffer* block) { std::free(block); }
+void FreeByteBuffer(ByteBuffer* block) {
+    std::free(block);
+}
 
 }  // namespace quillet

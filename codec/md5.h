@@ -15,7 +15,7 @@ extern const unsigned char Md5Padding[64];
 // same digest. Final clears nothing, so the object needs Init before the next
 // message.
 class Md5Digest {
-  public:
+public:
     // Message bytes waiting for a whole block: the first (count / 8) mod 64.
     unsigned char buffer[64];
     // Message length in bits modulo 2^64, low word first.

@@ -24,7 +24,7 @@ namespace quillet {
 // Such a string counts as empty: copying it gives an empty string with a block
 // of its own, and Append, Reserve and Format give it a fresh block.
 class TextString {
-  public:
+public:
     char* chars;
     int32_t length;
 

@@ -26,14 +26,14 @@ void LoseBlock(TextString& text) {
 
 // Switches the C library's locale for one test and puts the old one back.
 class LocaleScope {
-  public:
+public:
     explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
         active_ = std::setlocale(LC_ALL, name) != nullptr;
     }
     ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
     bool active() const { return active_; }
 
-  private:
+private:
     std::string saved_;
     bool active_ = false;
 };

@@ -26,7 +26,7 @@ const std::string kPlain = "Man is distinguished";
 const std::string kEncoded = "TWFuIGlzIGRpc3Rpbmd1aXNoZWQ=";
 
 class DispatchTest : public ::testing::Test {
-  protected:
+protected:
     void Press(int id) { OnCommand(surface, static_cast<uintptr_t>(id), 0); }
 
     void InputFromFile(const std::string& path) {

@@ -19,7 +19,7 @@ namespace quillet::testing {
 //   "modal <templateId>"   "close"
 // Reads (IsChecked, TextLength, GetText) are not logged.
 class FakeSurface : public DialogSurface {
-  public:
+public:
     std::map<int, std::string> texts;  // control texts, as bytes
     std::map<int, bool> checked;       // checkbox states; absent = unchecked
     std::map<int, bool> visible;       // last visibility set per control

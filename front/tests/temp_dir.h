@@ -7,7 +7,7 @@ namespace quillet::testing {
 // A fresh folder under the system's temporary directory, removed with all it
 // holds when the object goes away.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -22,7 +22,7 @@ class TempDir {
     // Reads the whole file at `path` into `bytes`; false when it cannot.
     static bool Read(const std::string& path, std::string* bytes);
 
-  private:
+private:
     std::string path_;
 };
 
