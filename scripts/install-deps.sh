@@ -7,7 +7,7 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     # tests, fuzzing and benchmarks
-    libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev
+    libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev clang-format
     # the Qt window shell; fontconfig picks its fallback for the dialog font
     qt6-base-dev libgl-dev libfontconfig-dev qt6-translations-l10n
     # a CJK serif font for the dialog texts, and a display for headless runs

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the plain build,
+# Installs what is missing, checks the formatting, then builds and runs every
+# test: the plain build,
 # the same suites under AddressSanitizer and UndefinedBehaviorSanitizer, and a
 # bounded run of each fuzz target, then the Windows build under Wine.
 set -euo pipefail
@@ -16,6 +17,9 @@ build_and_test() {
     cmake --build "$dir"
     ctest --test-dir "$dir" --output-on-failure --timeout 600
 }
+
+echo "== formatting"
+git -C "$root" ls-files -- '*.cpp' '*.h' | (cd "$root" && xargs clang-format --dry-run -Werror)
 
 echo "== plain build"
 build_and_test "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
