@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every
-# test: the plain build,
-# the same suites under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# bounded run of each fuzz target, then the Windows build under Wine.
+# test: the plain build, the same suites under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a bounded run of each fuzz target, and the
+# Windows build under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
