@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config git
     # tests, fuzzing and benchmarks
     libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev clang-format
     # the Qt window shell; fontconfig picks its fallback for the dialog font
