@@ -59,7 +59,7 @@ QtDialogSurface::QtDialogSurface(QDialog& dialog, std::map<int, QWidget*> contro
     : dialog_(dialog), controls_(std::move(controls)) {
     for (const auto& [id, widget] : controls_) {
         auto forget = [this, id = id] {
-            if (!settingText_) givenTexts_.erase(id);
+            if (!settingText_) texts_.erase(id);
         };
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             QObject::connect(edit, &QLineEdit::textChanged, &connections_, forget);
@@ -73,12 +73,17 @@ QWidget* QtDialogSurface::Control(int id) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-std::string QtDialogSurface::Text(int id) const {
-    if (auto given = givenTexts_.find(id); given != givenTexts_.end()) return given->second;
+const std::string& QtDialogSurface::Text(int id) {
+    if (auto kept = texts_.find(id); kept != texts_.end()) return kept->second;
     QWidget* widget = Control(id);
-    if (!widget) return {};
-    QByteArray bytes = WidgetText(widget).toLocal8Bit();
-    return std::string(bytes.constData(), strnlen(bytes.constData(), bytes.size()));
+    QByteArray bytes = widget ? WidgetText(widget).toLocal8Bit() : QByteArray();
+    std::string text(bytes.constData(), strnlen(bytes.constData(), bytes.size()));
+    // Only the edit boxes say when their text changes; other controls are read
+    // afresh each time.
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
+        return texts_[id] = std::move(text);
+    unwatchedText_ = std::move(text);
+    return unwatchedText_;
 }
 
 bool QtDialogSurface::IsChecked(int id) {
@@ -94,7 +99,7 @@ int32_t QtDialogSurface::TextLength(int id) {
 
 int32_t QtDialogSurface::GetText(int id, char* buffer, int32_t capacity) {
     if (!buffer || capacity <= 0) return 0;
-    std::string text = Text(id);
+    const std::string& text = Text(id);
     size_t count = std::min<size_t>(text.size(), static_cast<size_t>(capacity) - 1);
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
@@ -109,7 +114,7 @@ void QtDialogSurface::SetText(int id, const char* text) {
     SetWidgetText(widget,
                   QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size())));
     settingText_ = false;
-    givenTexts_[id] = std::move(bytes);
+    texts_[id] = std::move(bytes);
 }
 
 void QtDialogSurface::SetVisible(int id, bool shown) {

@@ -36,12 +36,17 @@ public:
 private:
     QWidget* Control(int id) const;
     // The control's text as GetText returns it, up to its first zero byte.
-    std::string Text(int id) const;
+    // An edit box's bytes are kept until its text changes, so measuring a large
+    // text and then reading it converts it once and copies it once.
+    const std::string& Text(int id);
     void ShowMessage(bool warning, const char* text);
 
     QDialog& dialog_;
     std::map<int, QWidget*> controls_;
-    std::map<int, std::string> givenTexts_;  // what SetText gave, until the user edits
+    // Each edit box's bytes: what SetText gave, or its converted text, until
+    // the text changes.
+    std::map<int, std::string> texts_;
+    std::string unwatchedText_;  // the last text read from any other control
     bool settingText_ = false;
     QObject connections_;  // ends the edit watches with the surface
 };
