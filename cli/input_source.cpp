@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cli/descriptor_io.h"
 
@@ -47,6 +48,8 @@ bool InputSource::Open(const char* name) {
             position_ = static_cast<uint64_t>(start);
             fileEnd_ = static_cast<uint64_t>(status.st_size);
             mapped_ = true;
+            regularFile_ = true;
+            startOffset_ = position_;
         }
     }
     if (!mapped_) buffer_.reset(new unsigned char[kPieceSize]);
@@ -70,8 +73,40 @@ long InputSource::Next(const unsigned char** piece) {
         position_ += length;
         return static_cast<long>(length);
     }
+    if (countingLines_) tally_.Add(buffer_.get(), bufferedLength_);
+    bufferedLength_ = 0;
     *piece = buffer_.get();
-    return ReadFull(descriptor_, buffer_.get(), kPieceSize);
+    const long got = ReadFull(descriptor_, buffer_.get(), kPieceSize);
+    if (got > 0) bufferedLength_ = static_cast<size_t>(got);
+    return got;
+}
+
+void InputSource::KeepTrackOfLines() {
+    countingLines_ = !regularFile_;
+}
+
+bool InputSource::Locate(uint64_t offset, TextPosition* position) {
+    if (!regularFile_) {
+        if (!countingLines_) return false;
+        if (offset <= tally_.counted()) return tally_.Place(offset, position);
+        if (offset - tally_.counted() > bufferedLength_) return false;
+        LineTally tally = tally_;
+        tally.Add(buffer_.get(), static_cast<size_t>(offset - tally_.counted()));
+        return tally.Place(offset, position);
+    }
+    // Off the path of every run that succeeds, so a plain reread will do.
+    std::unique_ptr<unsigned char[]> chunk(new unsigned char[kPieceSize]);
+    LineTally tally;
+    while (tally.counted() < offset) {
+        const size_t wanted =
+            static_cast<size_t>(std::min<uint64_t>(kPieceSize, offset - tally.counted()));
+        const ssize_t got = pread(descriptor_, chunk.get(), wanted,
+                                  static_cast<off_t>(startOffset_ + tally.counted()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        tally.Add(chunk.get(), static_cast<size_t>(got));
+    }
+    return tally.Place(offset, position);
 }
 
 bool InputSource::MapNextWindow() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "cli/line_tally.h"
+
 namespace quillet::cli {
 
 // Input piece size: large enough that system calls cost little, small enough
@@ -33,12 +35,25 @@ public:
     // SIGBUS when the file shrinks meanwhile; see FaultGuard.
     long Next(const unsigned char** piece);
 
+    // Asks for the line and column of a byte that Locate may be asked about
+    // later. A file is read again for that, at no cost until then; a pipe or
+    // device cannot be, so its line ends are counted as its pieces go by.
+    void KeepTrackOfLines();
+    // Line and column of the byte at `offset` (from where the input started),
+    // which lies in the last piece handed out or in the few bytes before it.
+    // False when they cannot be known, such as when the file changed meanwhile.
+    bool Locate(uint64_t offset, TextPosition* position);
+
 private:
     bool MapNextWindow();
     void Unmap();
 
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
+    // A regular file, which can be read again from `startOffset_`, where the
+    // input started.
+    bool regularFile_ = false;
+    uint64_t startOffset_ = 0;
     // The mapped window, while the input is a mapped file.
     bool mapped_ = false;
     uint64_t fileEnd_ = 0;
@@ -48,6 +63,10 @@ private:
     uint64_t windowStart_ = 0;  // file offset of window_[0]
     // The buffer of an input that is read.
     std::unique_ptr<unsigned char[]> buffer_;
+    size_t bufferedLength_ = 0;
+    // Line ends of the pieces read before the buffered one, when asked for.
+    bool countingLines_ = false;
+    LineTally tally_;
 };
 
 }  // namespace quillet::cli

@@ -1,8 +1,10 @@
 // quillet-cli: the window's five conversions for files of any size, streamed
 // through a small buffer.
 #include <cstdio>
+#include <string>
 
 #include "cli/command_line.h"
+#include "cli/fault_message.h"
 #include "cli/input_source.h"
 #include "cli/output_file.h"
 #include "cli/stream_coders.h"
@@ -27,6 +29,26 @@ void ComplainAbout(const char* format, const char* name) {
     std::fputc('\n', stderr);
 }
 
+// Decoders name where their input went wrong.
+template <class Coder>
+concept LocatesFaults = requires(const Coder& coder) {
+    coder.Fault();
+};
+
+template <class Coder>
+void ComplainAboutRejection(const Coder& coder, InputSource& input) {
+    if constexpr (LocatesFaults<Coder>) {
+        const DecodeFault& fault = coder.Fault();
+        TextPosition position;
+        const bool placed = input.Locate(fault.offset, &position);
+        Complain(
+            DescribeFault(Coder::kMalformedMessage, fault, placed ? &position : nullptr).c_str());
+    } else {
+        // Only the heap running out fails an encoder or the digest.
+        Complain(kMsgTooLarge);
+    }
+}
+
 template <class Coder>
 int Convert(const CommandLine& line) {
     const char* inputName = line.input != nullptr ? line.input : kStandardStreamName;
@@ -41,6 +63,7 @@ int Convert(const CommandLine& line) {
         ComplainAbout(kMsgWriteFailed, outputName);
         return kExitFailure;
     }
+    if constexpr (LocatesFaults<Coder>) input.KeepTrackOfLines();
     Coder coder;
     PumpResult result = StreamPump(input, output, coder);
     switch (result) {
@@ -51,7 +74,7 @@ int Convert(const CommandLine& line) {
             ComplainAbout(kMsgWriteFailed, outputName);
             return kExitFailure;
         case PumpResult::kRejected:
-            Complain(Coder::kMalformedMessage != nullptr ? Coder::kMalformedMessage : kMsgTooLarge);
+            ComplainAboutRejection(coder, input);
             return kExitFailure;
         case PumpResult::kDone:
             break;

@@ -15,7 +15,8 @@ namespace quillet::cli {
 // malformed input; Finish writes what the end of the input releases;
 // InputDone tells when the rest of the input cannot change the result;
 // kWarmPieces asks for each piece to be brought into the cache first (see
-// WarmIntoCache).
+// WarmIntoCache); Fault, where there is one, tells where malformed input
+// was met, once Update or Finish has failed.
 // Each gives the same bytes, for any split of the input, as the one-shot
 // wrapper the window calls gives for the whole of it.
 
@@ -52,6 +53,7 @@ struct Base64DecodeCoder {
         *produced = 0;
         return true;
     }
+    const DecodeFault& Fault() const { return decoder.fault; }
     // Nothing after the first "=" is looked at.
     bool InputDone() const { return decoder.ended; }
 };
@@ -90,6 +92,7 @@ struct QpDecodeCoder {
         *produced = 0;
         return decoder.Finish();
     }
+    const DecodeFault& Fault() const { return decoder.fault; }
     bool InputDone() const { return false; }
 };
 

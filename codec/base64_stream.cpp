@@ -128,6 +128,10 @@ bool Base64DecodeUpdateWith(const Base64Kernels& kernels, Base64StreamDecoder& d
                 decoder.ended = true;
             } else {
                 decoder.failed = true;
+                decoder.fault = DecodeFault{};
+                decoder.fault.offset = decoder.consumed + static_cast<uint64_t>(in - 1 - input);
+                decoder.fault.bytes[0] = in[-1];
+                decoder.fault.length = 1;
             }
             break;
         }
@@ -153,6 +157,7 @@ bool Base64DecodeUpdateWith(const Base64Kernels& kernels, Base64StreamDecoder& d
     *out = static_cast<unsigned char>(pending);
     decoder.pending = pending;
     decoder.phase = phase;
+    decoder.consumed += n;
     *outLength = static_cast<size_t>(out - destination);
     return !decoder.failed;
 }

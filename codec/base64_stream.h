@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/decode_fault.h"
+
 namespace quillet {
 
 // Base64 coders that take their input piece by piece, for data too large to
@@ -53,8 +55,12 @@ public:
     uint32_t pending = 0;
     // An "=" ended the data; Update ignores all further input.
     bool ended = false;
-    // A byte outside the accepted set was met; Update fails from then on.
+    // A byte outside the accepted set was met; Update fails from then on, and
+    // `fault` tells where it stands and what it is.
     bool failed = false;
+    DecodeFault fault;
+    // Bytes of the text that Update has been given so far.
+    uint64_t consumed = 0;
 
     // Most bytes Update writes for a piece of n characters, counting the byte
     // of pending bits it stores after the result.

@@ -13,6 +13,18 @@ namespace {
 // loop takes this many bytes (whole items) before the kernel tries again.
 constexpr ptrdiff_t kPortableStretch = 64;
 
+// `sequence` points at the "=" of a malformed sequence, with `available`
+// bytes of it at hand; the one after "=" decides, or with CR the one after that.
+void RecordMalformed(QpStreamDecoder& decoder, uint64_t offset, const unsigned char* sequence,
+                     size_t available) {
+    decoder.failed = true;
+    decoder.fault = DecodeFault{};
+    decoder.fault.offset = offset;
+    const size_t length = sequence[1] == '\r' && available >= 3 ? 3 : 2;
+    std::memcpy(decoder.fault.bytes, sequence, length);
+    decoder.fault.length = static_cast<uint32_t>(length);
+}
+
 }  // namespace
 
 size_t QpEncodeUpdateWith(const QpKernels& kernels, QpStreamEncoder& encoder,
@@ -48,6 +60,8 @@ bool QpDecodeUpdateWith(const QpKernels& kernels, QpStreamDecoder& decoder,
     *outLength = 0;
     if (decoder.failed) return false;
     if (n == 0) return true;
+    const uint64_t pieceOffset = decoder.consumed;
+    decoder.consumed += n;
     const bool dotStuffing = (decoder.options & QP_DOT_STUFFING) != 0;
     const unsigned char* in = input;
     const unsigned char* const end = input + n;
@@ -65,7 +79,8 @@ bool QpDecodeUpdateWith(const QpKernels& kernels, QpStreamDecoder& decoder,
         const QpDecodeStop stop =
             QpDecodeScalarRun(&item, joined + held + taken, &out, &decoder.lineStart, dotStuffing);
         if (stop == QpDecodeStop::kMalformed) {
-            decoder.failed = true;
+            // The cut sequence's "=" is the first pending byte.
+            RecordMalformed(decoder, pieceOffset - held, joined, held + taken);
             return false;
         }
         if (stop == QpDecodeStop::kIncomplete) {
@@ -88,7 +103,8 @@ bool QpDecodeUpdateWith(const QpKernels& kernels, QpStreamDecoder& decoder,
         const QpDecodeStop stop =
             QpDecodeScalarRun(&in, stretchEnd, &out, &decoder.lineStart, dotStuffing);
         if (stop == QpDecodeStop::kMalformed) {
-            decoder.failed = true;
+            RecordMalformed(decoder, pieceOffset + static_cast<uint64_t>(in - input), in,
+                            static_cast<size_t>(end - in));
             *outLength = static_cast<size_t>(out - destination);
             return false;
         }
@@ -111,6 +127,14 @@ bool QpStreamDecoder::Update(const unsigned char* input, size_t n, unsigned char
 
 bool QpStreamDecoder::Finish() {
     const bool complete = !failed && pendingLength == 0;
+    if (!failed && pendingLength > 0) {
+        fault = DecodeFault{};
+        fault.offset = consumed - static_cast<uint64_t>(pendingLength);
+        std::memcpy(fault.bytes, pending, static_cast<size_t>(pendingLength));
+        fault.length = static_cast<uint32_t>(pendingLength);
+        fault.atEnd = true;
+    }
+    consumed = 0;
     lineStart = true;
     pendingLength = 0;
     failed = false;

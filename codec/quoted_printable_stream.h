@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/decode_fault.h"
+
 namespace quillet {
 
 // Quoted-printable coders that take their input piece by piece, for data too
@@ -52,6 +54,13 @@ public:
     unsigned char pending[2] = {0, 0};
     // A malformed "=" sequence was met; Update and Finish fail from then on.
     bool failed = false;
+    // Where the last failure of Update or Finish stands and what it is: the
+    // sequence's "=" and the bytes after it up to the one that made it
+    // malformed, or all of it when the text ends inside it. Finish leaves it
+    // for the caller to read.
+    DecodeFault fault;
+    // Bytes of the text that Update has been given so far.
+    uint64_t consumed = 0;
 
     // Most bytes Update writes for a piece of n characters (no NUL is written).
     static size_t UpdateBound(size_t n) { return n; }
