@@ -430,6 +430,55 @@ TEST_P(Base64StreamDecodeTest, ThreePiecesAndCharacterByCharacter) {
     EXPECT_EQ(DecodeInPieces(text, everyCharacter).bytes, expected);
 }
 
+// Where the decoder of a text split at `splits` reports its failure; nullopt
+// when it succeeds.
+std::optional<DecodeFault> FaultInPieces(const Base64Kernels& kernels, const Bytes& text,
+                                         const std::vector<size_t>& splits) {
+    Base64StreamDecoder decoder;
+    size_t at = 0;
+    for (size_t i = 0; i <= splits.size(); ++i) {
+        const size_t to = i < splits.size() ? splits[i] : text.size();
+        const size_t bound = Base64StreamDecoder::UpdateBound(to - at);
+        Bytes block(bound);
+        size_t length = 0;
+        if (!Base64DecodeUpdateWith(kernels, decoder, text.data() + at, to - at, block.data(),
+                                    block.data() + bound, &length)) {
+            return decoder.fault;
+        }
+        at = to;
+    }
+    return std::nullopt;
+}
+
+// The offset counts from the start of the text whatever pieces it came in,
+// also where the vector loops stop in mid-piece and far into a long text.
+TEST_P(Base64StreamDecodeTest, AFaultIsPlacedFromTheStartOfTheText) {
+    const Bytes text = ReferenceEncode(RandomBytes(3 << 20, 29));
+    for (size_t bad : {size_t{0}, size_t{1}, size_t{76}, size_t{77}, size_t{78}, size_t{4095},
+                       text.size() / 2 + 3, text.size() - 1}) {
+        for (unsigned char byte : {'-', ' ', '\0', '\xE4'}) {
+            Bytes changed = text;
+            changed[bad] = byte;
+            std::vector<std::vector<size_t>> splitsToTry = {{}, {bad}, {bad + 1}, {1, 2, 3}};
+            if (bad < 4096) {
+                for (size_t cut = bad > 70 ? bad - 70 : 0; cut < bad + 5; cut += 3)
+                    splitsToTry.push_back({cut});
+            } else {
+                splitsToTry.push_back({131072, 262144, bad - 1});
+                splitsToTry.push_back({bad - 64});
+            }
+            for (const auto& splits : splitsToTry) {
+                const std::optional<DecodeFault> fault = FaultInPieces(*kernels_, changed, splits);
+                ASSERT_TRUE(fault.has_value()) << "bad byte at " << bad;
+                EXPECT_EQ(fault->offset, bad);
+                EXPECT_EQ(fault->length, 1u);
+                EXPECT_EQ(fault->bytes[0], byte);
+                EXPECT_FALSE(fault->atEnd);
+            }
+        }
+    }
+}
+
 const std::string kPaths[] = {"scalar", "ssse3", "avx2", "avx512vbmi"};
 
 std::string PathName(const testing::TestParamInfo<std::string>& info) {

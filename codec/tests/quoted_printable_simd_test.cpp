@@ -415,6 +415,71 @@ TEST(QpStream, CarriesWhatAPieceEndCuts) {
     }
 }
 
+struct Failure {
+    bool failed = false;
+    DecodeFault fault;
+};
+
+Failure FaultInPieces(const QpKernels& kernels, const Bytes& text,
+                      const std::vector<size_t>& cuts) {
+    QpStreamDecoder decoder;
+    size_t from = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+        const size_t to = i < cuts.size() ? cuts[i] : text.size();
+        std::vector<unsigned char> out(to - from + 1);
+        size_t produced = 0;
+        if (!QpDecodeUpdateWith(kernels, decoder, Data(text) + from, to - from, out.data(),
+                                &produced))
+            return {true, decoder.fault};
+        from = to;
+    }
+    if (!decoder.Finish()) return {true, decoder.fault};
+    return {};
+}
+
+// Each kind of malformed sequence, near the start, far into a long text, and
+// at its end, in pieces cut around it: the fault names the sequence's "=",
+// counted from the start of the text, and its bytes.
+TEST(QpStream, AFaultNamesTheSequenceFromTheStartOfTheText) {
+    struct Kind {
+        Bytes sequence;
+        Bytes bytes;  // what the fault holds
+        bool onlyAtEnd;
+    };
+    const Kind kinds[] = {
+        {"= x", "= ", false},      {"=\n", "=\n", false},   {"==41", "==", false},
+        {"=\xE4", "=\xE4", false}, {"=\rx", "=\rx", false}, {"=\r=", "=\r=", false},
+        {"=", "=", true},          {"=4", "=4", true},      {"=\r", "=\r", true},
+    };
+    const Bytes longText = ReferenceEncode(Fill("text", 3 << 20), 0).bytes;
+    for (const Kind& kind : kinds) {
+        for (size_t at : {size_t{0}, size_t{5}, size_t{131071}, size_t{131072}, size_t{2500001}}) {
+            const Bytes text =
+                kind.onlyAtEnd ? longText.substr(0, at) + kind.sequence
+                               : longText.substr(0, at) + kind.sequence + longText.substr(at, 1000);
+            std::vector<std::vector<size_t>> cutsToTry = {{}, {text.size()}};
+            for (size_t cut = at > 3 ? at - 3 : 0; cut <= at + 4 && cut <= text.size(); ++cut)
+                cutsToTry.push_back({cut});
+            if (at > 200000) cutsToTry.push_back({131072, at, at + 1});
+            for (const QpKernels* path : VectorPaths()) {
+                for (const auto& cuts : cutsToTry) {
+                    const Failure failure = FaultInPieces(*path, text, cuts);
+                    const std::string where = std::string(path->name) + " sequence at " +
+                                              std::to_string(at) + " cut at " +
+                                              (cuts.empty() ? "-" : std::to_string(cuts.back()));
+                    ASSERT_TRUE(failure.failed) << where;
+                    EXPECT_EQ(failure.fault.offset, at) << where;
+                    EXPECT_EQ(
+                        Bytes(failure.fault.bytes, failure.fault.bytes + failure.fault.length),
+                        kind.bytes)
+                        << where;
+                    EXPECT_EQ(failure.fault.atEnd, kind.onlyAtEnd) << where;
+                }
+            }
+        }
+    }
+}
+
 TEST(QpStream, EncoderFinishWritesTheTrailingBreakAndStartsOver) {
     QpStreamEncoder encoder;
     encoder.options = QP_DOT_STUFFING | QP_TRAILING_SOFT_BREAK;
