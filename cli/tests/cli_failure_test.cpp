@@ -69,12 +69,16 @@ TEST_F(CliFailureTest, MalformedInputKeepsTheOldOutputFile) {
         const char* command;
         std::string input;
         const char* message;
+        const char* where;
     };
     const Case cases[] = {
-        {"base64-decode", "QQ ==", kMsgBadBase64},
-        {"base64-decode", std::string(1 << 20, 'Q') + "\x80", kMsgBadBase64},
-        {"qp-decode", "a=", kMsgBadQuotedPrintable},
-        {"qp-decode", std::string(1 << 20, 'q') + "= 4", kMsgBadQuotedPrintable},
+        {"base64-decode", "QQ ==", kMsgBadBase64, " (byte 3, line 1, column 3: 0x20 ' ')"},
+        {"base64-decode", std::string(1 << 20, 'Q') + "\x80", kMsgBadBase64,
+         " (byte 1,048,577, line 1, column 1,048,577: 0x80)"},
+        {"qp-decode", "a=", kMsgBadQuotedPrintable,
+         " (byte 2, line 1, column 2: 0x3D '=' at the end of the input)"},
+        {"qp-decode", std::string(1 << 20, 'q') + "= 4", kMsgBadQuotedPrintable,
+         " (byte 1,048,577, line 1, column 1,048,577: 0x3D '=' 0x20 ' ')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " on " + std::to_string(c.input.size()) + " bytes");
@@ -82,7 +86,7 @@ TEST_F(CliFailureTest, MalformedInputKeepsTheOldOutputFile) {
         const std::string target = work_.Write("target", "old content");
         CliRun run = Run({c.command, input, "-o", target});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, std::string(c.message) + "\n");
+        EXPECT_EQ(run.err, std::string(c.message) + c.where + "\n");
         std::string kept;
         ASSERT_TRUE(TempDir::Read(target, &kept));
         EXPECT_EQ(kept, "old content");
@@ -91,7 +95,7 @@ TEST_F(CliFailureTest, MalformedInputKeepsTheOldOutputFile) {
         // The same from standard input to standard output.
         run = Run({c.command}, input);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, std::string(c.message) + "\n");
+        EXPECT_EQ(run.err, std::string(c.message) + c.where + "\n");
     }
 }
 

@@ -149,6 +149,18 @@ std::vector<InputCase> Inputs() {
     return inputs;
 }
 
+// A decoder's message is the window's, with where the input went wrong after
+// it (checked exactly elsewhere); every other message is the window's alone.
+void ExpectMessage(const std::string& err, const std::string& expected) {
+    if (expected.empty() || expected == std::string(kMsgTooLarge) + "\n") {
+        EXPECT_EQ(err, expected);
+        return;
+    }
+    const std::string start = expected.substr(0, expected.size() - 1) + " (byte ";
+    EXPECT_EQ(err.substr(0, start.size()), start);
+    EXPECT_TRUE(err.ends_with(")\n")) << err;
+}
+
 class CliOutputTest : public ::testing::Test {
 protected:
     TempDir work_;
@@ -170,7 +182,7 @@ TEST_F(CliOutputTest, EveryCommandMatchesTheWindowFromFileStandardInputAndPipe) 
             // A named input, the result on standard output.
             CliRun toStdout = RunCli({command.name, inputPath}, "", scratch_.path());
             EXPECT_EQ(toStdout.exitCode, expected ? 0 : 1);
-            EXPECT_EQ(toStdout.err, expectedError);
+            ExpectMessage(toStdout.err, expectedError);
             if (expected) {
                 EXPECT_TRUE(toStdout.out == *expected) << "standard output differs";
             }
@@ -180,7 +192,7 @@ TEST_F(CliOutputTest, EveryCommandMatchesTheWindowFromFileStandardInputAndPipe) 
             CliRun toFile =
                 RunCli({command.name, "-", "-o", outputPath}, inputPath, scratch_.path());
             EXPECT_EQ(toFile.exitCode, expected ? 0 : 1);
-            EXPECT_EQ(toFile.err, expectedError);
+            ExpectMessage(toFile.err, expectedError);
             EXPECT_EQ(toFile.out, "");
             Bytes written;
             EXPECT_EQ(TempDir::Read(outputPath, &written), expected.has_value());
@@ -192,7 +204,7 @@ TEST_F(CliOutputTest, EveryCommandMatchesTheWindowFromFileStandardInputAndPipe) 
             // Standard input a pipe, read a buffer at a time.
             CliRun fromPipe = RunCliOnPipe({command.name}, input.bytes, scratch_.path());
             EXPECT_EQ(fromPipe.exitCode, expected ? 0 : 1);
-            EXPECT_EQ(fromPipe.err, expectedError);
+            ExpectMessage(fromPipe.err, expectedError);
             if (expected) {
                 EXPECT_TRUE(fromPipe.out == *expected) << "output from a pipe differs";
             }
