@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config git
     # tests, fuzzing and benchmarks
     libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev clang-format
+    # checks of the manual page: groff and lexgrog render and parse it, mandoc lints it
+    groff-base man-db mandoc
     # the Qt window shell; fontconfig picks its fallback for the dialog font
     qt6-base-dev libgl-dev libfontconfig-dev qt6-translations-l10n
     # a CJK serif font for the dialog texts, and a display for headless runs
