@@ -46,6 +46,7 @@ struct Reference {
     bool ok;
     int32_t length;
     Bytes written;  // the result and the pending-bits byte
+    int32_t bad;    // on failure, the offset of the refused byte
 };
 
 Reference ReferenceDecode(const unsigned char* text, int32_t n) {
@@ -54,13 +55,21 @@ Reference ReferenceDecode(const unsigned char* text, int32_t n) {
     Reference r{};
     r.ok = quillet::Base64DecodeScalar(text, n, destination.get(), &r.length);
     if (!r.ok) {
-        int32_t bad = 0;
+        int32_t& bad = r.bad;
         while (Accepted(text[bad])) ++bad;
         auto scratch = Block(static_cast<size_t>(quillet::Base64DecodedSize(bad)) + 1);
         Check(quillet::Base64DecodeScalar(text, bad, scratch.get(), &r.length));
     }
     r.written.assign(destination.get(), destination.get() + r.length + 1);
     return r;
+}
+
+// A failed decoder names the refused byte, counted from the start of the text.
+void CheckFault(const quillet::Base64StreamDecoder& decoder, const unsigned char* text,
+                const Reference& expected) {
+    Check(decoder.fault.offset == static_cast<uint64_t>(expected.bad));
+    Check(decoder.fault.length == 1 && decoder.fault.bytes[0] == text[expected.bad]);
+    Check(!decoder.fault.atEnd);
 }
 
 void DecodeEveryPath(const unsigned char* text, int32_t n) {
@@ -76,6 +85,7 @@ void DecodeEveryPath(const unsigned char* text, int32_t n) {
         Check(ok == expected.ok);
         Check(length == static_cast<size_t>(expected.length));
         Check(Same(destination.get(), expected.written.data(), length + 1));
+        if (!ok) CheckFault(decoder, text, expected);
     }
 }
 
@@ -158,6 +168,7 @@ void StreamEveryPath(const unsigned char* data, int32_t n, uint32_t seed) {
         Check(bytes.size() == static_cast<size_t>(expectedDecode.length));
         Check(Same(bytes.data(), expectedDecode.written.data(), bytes.size()));
         if (ok) Check(pending == expectedDecode.written.back());
+        if (!ok) CheckFault(decoder, data, expectedDecode);
     }
 }
 

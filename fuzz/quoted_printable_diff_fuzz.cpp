@@ -76,7 +76,7 @@ std::vector<unsigned char> EncodeInPieces(const QpKernels& kernels, const unsign
 // one-shot writes on success), and whether it succeeded.
 std::vector<unsigned char> DecodeInPieces(const QpKernels& kernels, const unsigned char* input,
                                           size_t n, int32_t options, Splitter splitter, bool whole,
-                                          bool* ok) {
+                                          bool* ok, DecodeFault* fault = nullptr) {
     auto out = Filled(n + 1);
     QpStreamDecoder decoder;
     decoder.options = options;
@@ -94,7 +94,27 @@ std::vector<unsigned char> DecodeInPieces(const QpKernels& kernels, const unsign
     }
     if (*ok) *ok = decoder.Finish();
     if (*ok) out[length] = 0;
+    if (fault != nullptr) *fault = decoder.fault;
     return std::vector<unsigned char>(out.get(), out.get() + n + 1);
+}
+
+// Where the portable loop stops on the whole input is where a failed decode
+// must place its fault, whatever the pieces; the fault holds the bytes from
+// there.
+void CheckFault(const unsigned char* input, size_t n, int32_t options, const DecodeFault& fault) {
+    const unsigned char* in = input;
+    auto scratch = Filled(n + 1);
+    unsigned char* out = scratch.get();
+    bool lineStart = true;
+    const QpDecodeStop stop =
+        QpDecodeScalarRun(&in, input + n, &out, &lineStart, (options & QP_DOT_STUFFING) != 0);
+    Require(stop != QpDecodeStop::kEnd);
+    const size_t at = static_cast<size_t>(in - input);
+    Require(fault.offset == at);
+    Require(fault.atEnd == (stop == QpDecodeStop::kIncomplete));
+    const size_t length = fault.atEnd ? n - at : (input[at + 1] == '\r' ? 3 : 2);
+    Require(fault.length == length && length <= 3 && at + length <= n);
+    Require(std::memcmp(fault.bytes, input + at, length) == 0);
 }
 
 }  // namespace
@@ -124,9 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const bool whole : {true, false}) {
             Require(EncodeInPieces(kernels, input.get(), n, options, splitter, whole) == encoded);
             bool ok = false;
-            Require(DecodeInPieces(kernels, input.get(), n, options, splitter, whole, &ok) ==
-                    decoded);
+            DecodeFault fault;
+            Require(DecodeInPieces(kernels, input.get(), n, options, splitter, whole, &ok,
+                                   &fault) == decoded);
             Require(ok == decodedOk);
+            if (!ok) CheckFault(input.get(), n, options, fault);
             // The encoder's own text decodes back to the input.
             const std::vector<unsigned char> back =
                 DecodeInPieces(kernels, text.get(), textLength, textOptions, splitter, whole, &ok);
