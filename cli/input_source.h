@@ -41,7 +41,7 @@ public:
     void KeepTrackOfLines();
     // Line and column of the byte at `offset` (from where the input started),
     // which lies in the last piece handed out or in the few bytes before it.
-    // False when they cannot be known, such as when the file changed meanwhile.
+    // False when they cannot be known, such as when the file has shrunk since.
     bool Locate(uint64_t offset, TextPosition* position);
 
 private:
