@@ -15,17 +15,26 @@ size_t CountLineEnds(const unsigned char* data, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i lineEnd = _mm_set1_epi8('\n');
-    while (n - i >= 16) {
-        // Sixteen byte-wide counters, summed before any can pass 255.
-        const size_t blocks = (n - i) / 16 < 255 ? (n - i) / 16 : 255;
-        __m128i counters = _mm_setzero_si128();
-        for (size_t b = 0; b < blocks; ++b, i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lineEnd));
+    const __m128i zero = _mm_setzero_si128();
+    // Four rows of sixteen byte-wide counters, independent so that their work
+    // overlaps, each summed before it can pass 255.
+    constexpr size_t kStride = 64;
+    while (n - i >= kStride) {
+        const size_t rounds = (n - i) / kStride < 255 ? (n - i) / kStride : 255;
+        __m128i a = zero, b = zero, c = zero, d = zero;
+        for (size_t round = 0; round < rounds; ++round, i += kStride) {
+            const __m128i* block = reinterpret_cast<const __m128i*>(data + i);
+            a = _mm_sub_epi8(a, _mm_cmpeq_epi8(_mm_loadu_si128(block), lineEnd));
+            b = _mm_sub_epi8(b, _mm_cmpeq_epi8(_mm_loadu_si128(block + 1), lineEnd));
+            c = _mm_sub_epi8(c, _mm_cmpeq_epi8(_mm_loadu_si128(block + 2), lineEnd));
+            d = _mm_sub_epi8(d, _mm_cmpeq_epi8(_mm_loadu_si128(block + 3), lineEnd));
         }
-        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        // Summed into two 64-bit lanes, far from any overflow.
+        const __m128i sums =
+            _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)),
+                          _mm_add_epi64(_mm_sad_epu8(c, zero), _mm_sad_epu8(d, zero)));
         count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<size_t>(_mm_extract_epi16(sums, 4));
+                 static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     for (; i < n; ++i) count += data[i] == '\n';

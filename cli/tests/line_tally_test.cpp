@@ -14,16 +14,16 @@ const unsigned char* Bytes(const std::string& s) {
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-// Every length around the vector loop's 16-byte blocks and its 255-block
-// rounds, text made only of line ends among them, in pieces of each size.
+// Lengths around the vector loop's 64-byte rounds and its 255-round stretches
+// (so that all-line-end text fills every counter), in pieces of several sizes.
 TEST(LineTallyTest, PlacesEveryByteLikeACountByHand) {
     std::mt19937 random(5);
-    for (size_t n : {0, 1, 15, 16, 17, 4079, 4080, 4081, 9000}) {
+    for (size_t n : {0, 1, 63, 64, 65, 16319, 16320, 16321, 40000}) {
         for (const char* kind : {"all line ends", "mixed"}) {
             std::string text(n, '\n');
             if (std::string(kind) == "mixed")
                 for (char& c : text) c = random() % 5 == 0 ? '\n' : 'x';
-            for (size_t piece : {size_t{1}, size_t{16}, size_t{4096}, n + 1}) {
+            for (size_t piece : {size_t{1}, size_t{64}, size_t{16384}, n + 1}) {
                 LineTally tally;
                 for (size_t at = 0; at < n; at += piece)
                     tally.Add(Bytes(text) + at, std::min(piece, n - at));
