@@ -97,6 +97,9 @@ TEST_F(CliFaultPositionTest, QuotedPrintableAtPieceEdgesAndEnd) {
         qp + " (byte 131,072, line 1,024, column 128: 0x3D '=' 0x34 '4' at the end of the input)");
     ExpectFailure("qp-decode", text.substr(0, 2 * kPiece) + "=",
                   qp + " (byte 262,145, line 2,049, column 1: 0x3D '=' at the end of the input)");
+    // Twenty megabytes in, past several of the windows a file is mapped in.
+    ExpectFailure("qp-decode", Put(Lines128('q', 160 * kPiece), 20000000, "=\r="),
+                  qp + " (byte 20,000,001, line 156,251, column 1: 0x3D '=' 0x0D 0x3D '=')");
 }
 
 // Standard input that was partly read before the program started: positions
