@@ -8,6 +8,7 @@
 #include "cli/stream_coders.h"
 #include "cli/stream_pump.h"
 #include "front/messages.h"
+#include "quillet_version.h"
 
 namespace quillet::cli {
 namespace {
@@ -67,6 +68,10 @@ int Run(int argc, char** argv) {
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
         std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    }
+    if (line.version) {
+        std::fputs("quillet-cli " QUILLET_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (line.error != nullptr) {
