@@ -15,12 +15,12 @@ if [[ ${1:-} == --screenshot ]]; then
     screenshot=$(realpath -m "${2:?--screenshot needs a file name}")
 fi
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" win32
 
 build=${QUILLET_WIN32_BUILD_DIR:-$root/build/win32}
 echo "== Windows build in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUILLET_BUILD_TESTS=OFF
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build" --target quillet win32_driver
 program_dir="$build/app/win32"
 

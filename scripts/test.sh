@@ -5,7 +5,7 @@
 # Windows build under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" run test win32 package
 
 export QT_QPA_PLATFORM=offscreen
 fuzz_seconds=${QUILLET_FUZZ_SECONDS:-20}
