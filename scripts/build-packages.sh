@@ -12,10 +12,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${QUILLET_PACKAGE_DIR:-$root/build/packages}
 
-profile=()
+apt_profile=()
+dpkg_profile=()
 if [[ ${1:-} == --nocheck ]]; then
     export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}"
-    profile=(-P nocheck)
+    apt_profile=(-P nocheck)
+    dpkg_profile=(--build-profiles=nocheck)
 fi
 
 "$root/scripts/install-deps.sh" package
@@ -30,10 +32,10 @@ mkdir -p "$source"
     tar --null -T - -cf -) | tar -C "$source" -xf -
 
 echo "== build dependencies"
-DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "${profile[@]}" "$source" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "${apt_profile[@]}" "$source" >/dev/null
 
 echo "== dpkg-buildpackage in $source"
-(cd "$source" && dpkg-buildpackage -us -uc -b "${profile[@]}")
+(cd "$source" && dpkg-buildpackage -us -uc -b "${dpkg_profile[@]}")
 
 changes=("$out"/quillet_"${version}"_*.changes)
 echo "== lintian"
