@@ -12,12 +12,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${QUILLET_PACKAGE_DIR:-$root/build/packages}
 
-apt_profile=()
-dpkg_profile=()
+# dpkg-buildpackage, dpkg-checkbuilddeps and apt-get build-dep all read the
+# profile from the environment.
 if [[ ${1:-} == --nocheck ]]; then
-    export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}"
-    apt_profile=(-P nocheck)
-    dpkg_profile=(--build-profiles=nocheck)
+    export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" DEB_BUILD_PROFILES=nocheck
 fi
 
 "$root/scripts/install-deps.sh" package
@@ -31,11 +29,13 @@ mkdir -p "$source"
     xargs -0 -I{} sh -c '[ -e "$1" ] && printf "%s\0" "$1"' _ {} |
     tar --null -T - -cf -) | tar -C "$source" -xf -
 
-echo "== build dependencies"
-DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "${apt_profile[@]}" "$source" >/dev/null
+if ! (cd "$source" && dpkg-checkbuilddeps 2>/dev/null); then
+    echo "== build dependencies"
+    DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq -o DPkg::Lock::Timeout=600 "$source" >/dev/null
+fi
 
 echo "== dpkg-buildpackage in $source"
-(cd "$source" && dpkg-buildpackage -us -uc -b "${dpkg_profile[@]}")
+(cd "$source" && dpkg-buildpackage -us -uc -b)
 
 changes=("$out"/quillet_"${version}"_*.changes)
 echo "== lintian"
