@@ -33,7 +33,7 @@ xvfb_pid=""
 # everything first, and remove nothing while anything is still mounted there.
 remove_system() {
     local mount
-    findmnt -rn -o TARGET | grep -F "$system/" | sort -r | while read -r mount; do
+    { findmnt -rn -o TARGET | grep -F "$system/" || true; } | sort -r | while read -r mount; do
         umount "$mount" || umount -l "$mount" || true
     done
     if findmnt -rn -o TARGET | grep -qF "$system/"; then
