@@ -29,7 +29,7 @@ rm -rf "$folder"
 mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
 
-listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+listed=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
 expected="LICENSE.txt README.txt quillet.exe "
 [[ -e $folder/quillet-cli.exe ]] && expected="LICENSE.txt README.txt quillet-cli.exe quillet.exe "
 check "the zip holds ${expected% } and nothing else (has ${listed% })" test "$listed" = "$expected"
@@ -43,9 +43,10 @@ for text in README.txt LICENSE.txt; do
 done
 check "README.txt names version $version" grep -q "Quillet $version " "$folder/README.txt"
 
-# The version record's strings are UTF-16; a value follows its key.
+# The version record's strings are UTF-16; a value, as short as "1.0",
+# follows its key.
 version_text() {
-    strings -el "$1" | grep -A1 -x "$2" | tail -n1
+    strings -el -n 3 "$1" | grep -A1 -x "$2" | tail -n1
 }
 for program in "$folder"/*.exe; do
     check "$(basename "$program") has product version $version" \
