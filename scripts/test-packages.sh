@@ -117,7 +117,10 @@ in_system apt-get install -y -qq ./tmp/debs/"$(basename "${debs[0]}")" >"$work/i
 in_system dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/before.packages" - >"$work/all.added"
 comm -13 "$work/cli.added" "$work/all.added" >"$work/window.added"
 echo "pulled in with quillet: $(wc -l <"$work/window.added") packages," \
-    "$(installed_size_kib $(cat "$work/window.added")) KiB installed"
+    "$(installed_size_kib $(cat "$work/window.added")) KiB installed" \
+    "(each with its size in $root/build/clean-system-packages.txt)"
+in_system dpkg-query -W -f='${Installed-Size}\t${Package}\n' $(cat "$work/window.added") |
+    sort -rn >"$root/build/clean-system-packages.txt"
 build_only "$work/window.added" >"$work/window.build-only"
 check "quillet pulls in no build-only package $(tr '\n' ' ' <"$work/window.build-only")" \
     test ! -s "$work/window.build-only"
@@ -174,11 +177,30 @@ covering=$(in_system fc-list ":charset=$characters" family)
 check "\"$picked\" has every Chinese character of the dialogs" grep -qF "$picked" <<<"$covering"
 
 echo "== purge"
+in_system dpkg-query -L quillet quillet-cli | sort -u >"$work/ours.files"
 in_system apt-get purge -y -qq --autoremove quillet quillet-cli >"$work/purge.log"
 snapshot after
 check "purging leaves the packages as they were" cmp -s "$work/before.packages" "$work/after.packages"
-check "purging leaves no file behind" cmp -s "$work/before.files" "$work/after.files"
-diff "$work/before.files" "$work/after.files" | head -n 20 || true
+our_leftovers() {
+    while read -r path; do
+        [[ -e $system$path && ! -d $system$path ]] && echo "$path"
+    done <"$work/ours.files"
+    grep -i quillet "$work/after.files" || true
+}
+check "no file of quillet or quillet-cli is left $(our_leftovers | tr '\n' ' ')" \
+    test -z "$(our_leftovers)"
+# The window's recommended desktop libraries bring in systemd (GTK's settings
+# store dconf needs a D-Bus session bus: dbus-user-session, libpam-systemd).
+# Purged, systemd leaves what it set up for the system: the machine id, the
+# /etc/mtab link, its state folders and, from its tmpfiles provisioning,
+# /root/.ssh; adding its system users leaves backups of the shadow files.
+# Anything else is a leftover of ours.
+comm -13 "$work/before.files" "$work/after.files" |
+    grep -vxE '\./etc/(machine-id|mtab|shadow-|gshadow-)|\./root/\.ssh|\./var/lib/(private|systemd/coredump|systemd/pstore)' \
+        >"$work/leftovers" || true
+check "purging leaves no other file behind $(tr '\n' ' ' <"$work/leftovers")" test ! -s "$work/leftovers"
+check "purging takes away nothing that was there" \
+    test -z "$(comm -23 "$work/before.files" "$work/after.files")"
 
 echo "clean-system install test: $((SECONDS - started)) s"
 if ((failures)); then
