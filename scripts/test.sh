@@ -46,7 +46,7 @@ done
 echo "== Windows build, driven under Wine, and its zip"
 "$root/scripts/test-win32.sh"
 
-# About 8 minutes on a busy 2-core machine; the suites above have just passed,
+# 8 to 10 minutes on a busy 2-core machine; the suites above have just passed,
 # so the package build skips them.
 echo "== Debian packages, installed into a clean Debian 12"
 "$root/scripts/test-packages.sh" --nocheck
