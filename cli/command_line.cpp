@@ -42,6 +42,7 @@ const char kUsage[] =
     "  -o, --output FILE   write the result to FILE, which appears only when the\n"
     "                      run succeeds\n"
     "  -h, --help          show this text\n"
+    "      --version       show the program's version\n"
     "\n"
     "Exit status: 0 on success, 1 when the input cannot be read or converted or\n"
     "the output cannot be written, 2 on a usage error.\n";
@@ -51,6 +52,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (IsHelp(argv[i])) {
             line.help = true;
+            return line;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            line.version = true;
             return line;
         }
         if (std::strcmp(argv[i], "--") == 0) break;

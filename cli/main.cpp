@@ -10,6 +10,7 @@
 #include "cli/stream_coders.h"
 #include "cli/stream_pump.h"
 #include "front/messages.h"
+#include "quillet_version.h"
 
 namespace quillet::cli {
 namespace {
@@ -90,6 +91,10 @@ int Run(int argc, char** argv) {
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
         std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    }
+    if (line.version) {
+        std::fputs("quillet-cli " QUILLET_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (line.error != nullptr) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows build with mingw-w64 and works it through its
-# windows under Wine, in a virtual X display and a throwaway Wine prefix.
+# windows under Wine, in a virtual X display and a throwaway Wine prefix; then
+# packs the Windows zip, checks its contents and starts the window from it.
 #
 #   scripts/test-win32.sh [--screenshot FILE.png]
 #
@@ -15,14 +16,15 @@ if [[ ${1:-} == --screenshot ]]; then
     screenshot=$(realpath -m "${2:?--screenshot needs a file name}")
 fi
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" win32
 
 build=${QUILLET_WIN32_BUILD_DIR:-$root/build/win32}
 echo "== Windows build in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUILLET_BUILD_TESTS=OFF
-cmake --build "$build" --target quillet win32_driver
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$build" --target quillet win32_driver windows_zip
 program_dir="$build/app/win32"
+zip=$(sed -n 's/^QUILLET_WINDOWS_ZIP:INTERNAL=//p' "$build/CMakeCache.txt")
 
 # Wine takes its ANSI code page from the locale; zh_CN gives code page 936,
 # the one the program's texts are in.
@@ -69,6 +71,11 @@ done
 echo "== driving quillet.exe"
 status=0
 timeout 900 wine "$program_dir/win32_driver.exe" || status=$?
+
+echo "== the zip: $(basename "$zip")"
+zip_status=0
+"$root/scripts/check-windows-zip.sh" "$zip" "$work/unzipped" || zip_status=$?
+((status != 0)) || status=$zip_status
 
 if [[ -n $screenshot ]]; then
     timeout 120 wine explorer /desktop=Quillet,800x600 "$program_dir/quillet.exe" &

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every
 # test: the plain build, the same suites under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded run of each fuzz target, and the
-# Windows build under Wine.
+# UndefinedBehaviorSanitizer, a bounded run of each fuzz target, the Windows
+# build and its zip under Wine, and the Debian packages in a clean system.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" run test win32 package
 
 export QT_QPA_PLATFORM=offscreen
 fuzz_seconds=${QUILLET_FUZZ_SECONDS:-20}
@@ -43,7 +43,12 @@ for fuzzer in "$fuzz_dir"/fuzz/*_fuzz; do
     "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1
 done
 
-echo "== Windows build, driven under Wine"
+echo "== Windows build, driven under Wine, and its zip"
 "$root/scripts/test-win32.sh"
+
+# 8 to 10 minutes on a busy 2-core machine; the suites above have just passed,
+# so the package build skips them.
+echo "== Debian packages, installed into a clean Debian 12"
+"$root/scripts/test-packages.sh" --nocheck
 
 echo "All tests passed."

@@ -15,6 +15,7 @@
 #include "cli/tests/cli_runner.h"
 #include "front/messages.h"
 #include "front/tests/temp_dir.h"
+#include "quillet_version.h"
 
 namespace quillet::testing {
 namespace {
@@ -229,6 +230,17 @@ TEST_F(CliFailureTest, HelpGoesToStandardOutput) {
         EXPECT_EQ(run.err, "");
     }
     EXPECT_EQ(Run({"md5", "-h"}).exitCode, 0);
+}
+
+TEST_F(CliFailureTest, VersionGoesToStandardOutput) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"}, {"md5", "--version"}}) {
+        CliRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "quillet-cli " QUILLET_VERSION "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_NE(Run({"--help"}).out.find("--version"), std::string::npos);
 }
 
 TEST_F(CliFailureTest, BadUsageShowsTheUsageOnStandardErrorAndExits2) {

@@ -8,6 +8,7 @@
 #include "app/win32/tests/checks.h"
 #include "app/win32/tests/in_process_checks.h"
 #include "app/win32/tests/main_dialog_checks.h"
+#include "app/win32/tests/version_checks.h"
 #include "app/win32/win32_api.h"
 
 namespace {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     quillet::driver::CheckAboutBox(checks);
 
     std::string program = argc > 1 ? argv[1] : ProgramBesideDriver();
+    quillet::driver::CheckVersionRecord(checks, program);
     std::string workDir = MakeWorkDir();
     quillet::driver::CheckMainDialog(checks, program, workDir);
     RemoveWorkDir(workDir);
