@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cli/descriptor_io.h"
+#include "platform/standard_streams.h"
 
 namespace quillet::cli {
 namespace {
@@ -31,10 +33,18 @@ InputSource::~InputSource() {
 
 bool InputSource::Open(const char* name) {
     if (name == nullptr) {
+        // What stands there now is the null device, which would read as empty.
+        if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
+            error_ = EBADF;
+            return false;
+        }
         descriptor_ = STDIN_FILENO;
     } else {
         descriptor_ = open(name, O_RDONLY | O_CLOEXEC);
-        if (descriptor_ < 0) return false;
+        if (descriptor_ < 0) {
+            error_ = errno;
+            return false;
+        }
         ownsDescriptor_ = true;
     }
     // Only a hint; pipes and terminals refuse it.
@@ -55,12 +65,11 @@ bool InputSource::Open(const char* name) {
 
 long InputSource::Next(const unsigned char** piece) {
     if (mapped_) {
-        if (position_ >= fileEnd_) return 0;
-        if (position_ >= windowStart_ + windowLength_ && !MapNextWindow()) {
-            // The file cannot be mapped after all: read the rest of it.
-            mapped_ = false;
-            buffer_.reset(new unsigned char[kPieceSize]);
-            if (lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET) < 0) return -1;
+        // Past the size the file had at the start, or where it cannot be
+        // mapped after all (a /sys file): read the rest, up to its real end.
+        if (position_ >= fileEnd_ ||
+            (position_ >= windowStart_ + windowLength_ && !MapNextWindow())) {
+            if (!LeaveMapping()) return -1;
             return Next(piece);
         }
         const uint64_t windowEnd = windowStart_ + windowLength_;
@@ -71,7 +80,28 @@ long InputSource::Next(const unsigned char** piece) {
         return static_cast<long>(length);
     }
     *piece = buffer_.get();
-    return ReadFull(descriptor_, buffer_.get(), kPieceSize);
+    long got = ReadFull(descriptor_, buffer_.get(), kPieceSize);
+    if (got < 0) error_ = errno;
+    return got;
+}
+
+bool InputSource::LeaveMapping() {
+    Unmap();
+    mapped_ = false;
+    // Bytes cut off within the last mapped page read as zeros rather than
+    // raise SIGBUS; only the file's size can tell.
+    struct stat status;
+    if (fstat(descriptor_, &status) != 0) {
+        error_ = errno;
+        return false;
+    }
+    if (static_cast<uint64_t>(status.st_size) < std::min(fileEnd_, position_)) return false;
+    buffer_.reset(new unsigned char[kPieceSize]);
+    if (lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET) < 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
 }
 
 bool InputSource::MapNextWindow() {

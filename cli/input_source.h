@@ -25,16 +25,20 @@ public:
     ~InputSource();
 
     // Opens the named file, or takes standard input when `name` is null. False
-    // when the file cannot be opened.
+    // when the file cannot be opened, or standard input was closed.
     bool Open(const char* name);
     // Points `piece` at the next piece, of at most kPieceSize bytes, and
     // returns its length: 0 at the end of the input, -1 on a read error. The
     // piece stays valid until the next call. Reading a mapped piece can raise
-    // SIGBUS when the file shrinks meanwhile; see FaultGuard.
+    // SIGBUS when the file shrinks meanwhile; see FaultGuard. A shrink that
+    // SIGBUS does not show (within the last page) is a read error at the end.
     long Next(const unsigned char** piece);
+    // The system's error code of the last failure, 0 when it has none.
+    int error() const { return error_; }
 
 private:
     bool MapNextWindow();
+    bool LeaveMapping();
     void Unmap();
 
     int descriptor_ = -1;
@@ -48,6 +52,7 @@ private:
     uint64_t windowStart_ = 0;  // file offset of window_[0]
     // The buffer of an input that is read.
     std::unique_ptr<unsigned char[]> buffer_;
+    int error_ = 0;
 };
 
 }  // namespace quillet::cli
