@@ -9,6 +9,7 @@
 #include <string>
 
 #include "front/tests/temp_dir.h"
+#include "platform/tests/special_files.h"
 
 namespace quillet {
 namespace {
@@ -82,6 +83,13 @@ TEST(ReadWholeFileTest, FileWithoutReadPermissionGivesNull) {
     int32_t length = 123;
     EXPECT_EQ(ReadWholeFile(path.c_str(), &length), nullptr);
     EXPECT_EQ(length, 0);
+}
+
+TEST(ReadWholeFileTest, ReadsToTheEndWhateverSizeIsReported) {
+    for (const testing::SpecialInput& input : testing::kSpecialInputs) {
+        int32_t length = -1;
+        testing::ExpectContentOf(input, ReadAsString(input.path, &length));
+    }
 }
 
 // Sparse files of the given sizes, so that nothing of their size is silently

@@ -23,4 +23,24 @@ using WriteFunction =
 // of the files, and that no temporary file is left behind.
 void RunOutputCases(const WriteFunction& write);
 
+// Files whose reported size is not what they hold: /proc files report 0 bytes,
+// /sys files a page.
+struct SpecialInput {
+    const char* path;
+    // Whether two reads give the same bytes (a second read of /proc/cpuinfo
+    // may show another clock speed).
+    bool stable;
+    // How the content starts.
+    const char* start;
+};
+inline constexpr SpecialInput kSpecialInputs[] = {
+    {"/proc/version", true, "Linux version"},
+    {"/proc/cpuinfo", false, "processor"},
+    {"/proc/self/status", false, "Name:"},
+    {"/sys/class/net/lo/address", true, "00:00:00:00:00:00"},
+};
+
+// Checks that `got` is the content of `input`.
+void ExpectContentOf(const SpecialInput& input, const std::string& got);
+
 }  // namespace quillet::testing

@@ -1,4 +1,4 @@
-#include "platform/tests/output_cases.h"
+#include "platform/tests/special_files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -236,6 +238,15 @@ void RunOutputCases(const WriteFunction& write) {
             EXPECT_EQ(entry.rfind(".quillet-", 0), std::string::npos) << "left behind: " << entry;
         }
     }
+}
+
+void ExpectContentOf(const SpecialInput& input, const std::string& got) {
+    SCOPED_TRACE(input.path);
+    EXPECT_EQ(got.rfind(input.start, 0), 0u) << got.substr(0, 80);
+    if (!input.stable) return;
+    std::ifstream file(input.path, std::ios::binary);
+    std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, expected);
 }
 
 }  // namespace quillet::testing
