@@ -83,8 +83,8 @@ TEST_F(CliSpecialFilesTest, InputCutShortInItsLastPageFails) {
     // Truncated as soon as the run has its temporary file, long before it
     // reaches the last page.
     const std::string command = cli_ + " md5 " + input + " -o " + target + " 2>" +
-                                scratch_.File("err") + " & until ls -A " + work_.path() +
-                                " | grep -q quillet; do :; done; truncate -s " +
+                                scratch_.File("err") + " & until [ $(ls -A " + work_.path() +
+                                " | wc -l) -gt 2 ]; do :; done; truncate -s " +
                                 std::to_string(size - 50) + " " + input + "; wait $!";
     EXPECT_EQ(Shell(command), 1);
     EXPECT_EQ(Content(scratch_.File("err")), WithName(kMsgCannotReadFile, input) + "\n");
@@ -160,6 +160,12 @@ TEST(CliOutputCasesTest, SpecialOutputs) {
         if (pipe2(toCli, O_CLOEXEC) != 0 || pipe2(fromCli, O_CLOEXEC) != 0) {
             return WriteOutcome::kInconsistent;
         }
+        // Small enough to wait in the pipe, so no write meets a run that ended early.
+        int32_t length = 0;
+        OwnedByteBuffer text(Base64EncodeAlloc(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               static_cast<int32_t>(bytes.size()), &length));
+        cli::WriteAll(toCli[1], text.get(), static_cast<size_t>(length));
+        close(toCli[1]);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toCli[0], 0);
@@ -175,11 +181,6 @@ TEST(CliOutputCasesTest, SpecialOutputs) {
         close(toCli[0]);
         close(fromCli[1]);
         if (spawned != 0) return WriteOutcome::kInconsistent;
-        int32_t length = 0;
-        OwnedByteBuffer text(Base64EncodeAlloc(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                               static_cast<int32_t>(bytes.size()), &length));
-        cli::WriteAll(toCli[1], text.get(), static_cast<size_t>(length));
-        close(toCli[1]);
         std::string err;
         unsigned char piece[4096];
         for (long got; (got = cli::ReadSome(fromCli[0], piece, sizeof piece)) > 0;) {

@@ -200,6 +200,9 @@ WriteOutcome WriteInChild(const OutputCase& c, const WriteFunction& write,
                           const std::string& name) {
     pid_t child = fork();
     if (child == 0) {
+        // A write that waits for ever (a pipe without a reader) fails the case
+        // rather than the whole run.
+        alarm(20);
         if (c.fileSizeLimit != RLIM_INFINITY) {
             struct rlimit limit = {c.fileSizeLimit, c.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
