@@ -32,6 +32,8 @@ InputSource::~InputSource() {
 }
 
 bool InputSource::Open(const char* name) {
+    // "/dev/stdin" is standard input itself, read from where it stands.
+    if (name != nullptr && platform::StandardStreamNamed(name) == STDIN_FILENO) name = nullptr;
     if (name == nullptr) {
         // What stands there now is the null device, which would read as empty.
         if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
@@ -40,9 +42,11 @@ bool InputSource::Open(const char* name) {
         }
         descriptor_ = STDIN_FILENO;
     } else {
-        descriptor_ = open(name, O_RDONLY | O_CLOEXEC);
+        const int stream = platform::StandardStreamNamed(name);
+        descriptor_ =
+            platform::StandardStreamWasClosed(stream) ? -1 : open(name, O_RDONLY | O_CLOEXEC);
         if (descriptor_ < 0) {
-            error_ = errno;
+            error_ = stream >= 0 ? EBADF : errno;
             return false;
         }
         ownsDescriptor_ = true;

@@ -1,5 +1,7 @@
 // quillet-cli: the window's five conversions for files of any size, streamed
 // through a small buffer.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -75,6 +77,7 @@ int Run(int argc, char** argv) {
     platform::ReserveClosedStandardStreams();
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
+        if (platform::StandardStreamWasClosed(STDOUT_FILENO)) return kExitFailure;
         std::fputs(kUsage, stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }

@@ -121,9 +121,13 @@ TEST_F(CliSpecialFilesTest, ClosedStandardStreamsFail) {
     const std::string err = scratch_.File("err");
     const std::string badDescriptor = " (Bad file descriptor)\n";
 
-    EXPECT_EQ(Shell(cli_ + " md5 -o " + out + " <&- 2>" + err), 1);
-    EXPECT_EQ(Content(err), WithName(kMsgCannotReadFile, "-") + badDescriptor);
-    EXPECT_EQ(Entries(), (std::set<std::string>{"input"}));
+    const std::pair<const char*, const char*> inputs[] = {{"", "-"}, {" /dev/stdin", "/dev/stdin"}};
+    for (const auto& [argument, shownName] : inputs) {
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(Shell(cli_ + " md5" + argument + " -o " + out + " <&- 2>" + err), 1);
+        EXPECT_EQ(Content(err), WithName(kMsgCannotReadFile, shownName) + badDescriptor);
+        EXPECT_EQ(Entries(), (std::set<std::string>{"input"}));
+    }
 
     const std::pair<const char*, const char*> outputs[] = {
         {"", "-"}, {" -o -", "-"}, {" -o /dev/stdout", "/dev/stdout"}};
@@ -132,6 +136,8 @@ TEST_F(CliSpecialFilesTest, ClosedStandardStreamsFail) {
         EXPECT_EQ(Shell(cli_ + " md5 " + input + option + " >&- 2>" + err), 1);
         EXPECT_EQ(Content(err), WithName(kMsgWriteFailed, shownName) + badDescriptor);
     }
+
+    EXPECT_NE(Shell(cli_ + " --help >&-"), 0);
 
     // Closed streams the run does not use are no hindrance.
     EXPECT_EQ(Shell(cli_ + " md5 " + input + " -o " + out + " <&- >&- 2>&-"), 0);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,9 +26,9 @@ int StandardNumberAfter(const char* name, const char* prefix) {
 void ReserveClosedStandardStreams() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
-        // open() takes the lowest free number, which is this one.
-        int opened = open("/dev/null", O_RDWR);
-        if (opened != descriptor) std::abort();
+        // open() takes the lowest free number, which is this one. Without a
+        // null device the number stays free, but is still known as closed.
+        open("/dev/null", O_RDWR);
         closedAtStart[descriptor] = true;
     }
 }
