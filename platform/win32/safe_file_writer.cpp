@@ -64,12 +64,14 @@ bool SafeFileWriter::Open(const char* name) {
         flushOnCommit_ = true;
         return true;
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    // A read-only file is refused, as a redirect would refuse it. Asked
+    // outright, since Wine run by root would open it for writing all the same.
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return Fail();
     }
     // Opening the file for writing asks what a redirect would: may it be
-    // written at all? A read-only file may not.
+    // written at all?
     HANDLE existing = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
     if (existing == INVALID_HANDLE_VALUE) return Fail();
