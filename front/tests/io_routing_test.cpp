@@ -133,11 +133,13 @@ TEST_F(RoutingTest, InputFailuresWarnAndFocusTheNameBox) {
 }
 
 TEST_F(RoutingTest, UnreadableInputFileWarns) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     std::string path = dir.Write("secret", "abc");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    EXPECT_EQ(AcquireFromFile(path), "<null>");
-    EXPECT_THAT(surface.calls, ElementsAre(CannotRead(path), "focus 1008"));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_TRUE(testing::TrueAsUnprivilegedUser([&] {
+        return AcquireFromFile(path) == "<null>" &&
+               surface.calls == std::vector<std::string>{CannotRead(path), "focus 1008"};
+    }));
 }
 
 // A name cut to fit the buffer would name another file: never read it.

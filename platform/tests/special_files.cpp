@@ -243,6 +243,20 @@ void RunOutputCases(const WriteFunction& write) {
     }
 }
 
+bool TrueAsUnprivilegedUser(const std::function<bool()>& body) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(2);
+        }
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void ExpectContentOf(const SpecialInput& input, const std::string& got) {
     SCOPED_TRACE(input.path);
     EXPECT_EQ(got.rfind(input.start, 0), 0u) << got.substr(0, 80);

@@ -23,6 +23,11 @@ using WriteFunction =
 // of the files, and that no temporary file is left behind.
 void RunOutputCases(const WriteFunction& write);
 
+// Runs `body` in a child process, as the unprivileged user nobody when the
+// test runs as root (for whom no permission bit counts), and returns whether
+// it returned true.
+bool TrueAsUnprivilegedUser(const std::function<bool()>& body);
+
 // Files whose reported size is not what they hold: /proc files report 0 bytes,
 // /sys files a page.
 struct SpecialInput {
