@@ -113,6 +113,17 @@ TEST_F(CliSpecialFilesTest, OutputNamingAStandardStreamWritesToIt) {
     }
 }
 
+// A pipe named by bash's process substitution is written where it stands.
+TEST_F(CliSpecialFilesTest, OutputToProcessSubstitution) {
+    const std::string input = work_.Write("input", "abc");
+    const std::string copy = work_.File("copy");
+    const std::string command =
+        "bash -c '" + cli_ + " md5 " + input + " -o >(cat >" + copy + "); wait'";
+    EXPECT_EQ(Shell(command), 0);
+    for (int wait = 0; wait < 500 && Content(copy).empty(); ++wait) usleep(10000);
+    EXPECT_EQ(Content(copy), "900150983cd24fb0d6963f7d28e17f72");
+}
+
 // A closed standard stream is never handed to another file: reading a closed
 // standard input fails, and so does writing a closed standard output.
 TEST_F(CliSpecialFilesTest, ClosedStandardStreamsFail) {

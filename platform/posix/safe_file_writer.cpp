@@ -54,6 +54,12 @@ Found FollowLinks(std::string* path, struct stat* status, int* stream) {
     for (int hop = 0;; ++hop) {
         *stream = StandardStreamNamed(path->c_str());
         if (*stream >= 0) return Found::kStandardStream;
+        // A pipe or device is opened by this name, links and all: the links
+        // of /dev/fd (bash's ">(command)") name no path that could be followed.
+        if (stat(path->c_str(), status) == 0 && !S_ISREG(status->st_mode) &&
+            !S_ISDIR(status->st_mode)) {
+            return Found::kExisting;
+        }
         if (lstat(path->c_str(), status) != 0)
             return errno == ENOENT ? Found::kMissing : Found::kError;
         if (!S_ISLNK(status->st_mode)) return Found::kExisting;
