@@ -43,8 +43,6 @@ private:
     intptr_t handle_ = -1;
     // Whether handle_ is a regular file worth flushing to the disk.
     bool flushOnCommit_ = false;
-    // File attributes (Windows) that the replacement takes over.
-    unsigned long keptAttributes_ = 0;
     // Empty unless a temporary file stands in for the target.
     std::string temporaryName_;
     std::string targetName_;

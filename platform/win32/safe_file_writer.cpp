@@ -87,7 +87,6 @@ bool SafeFileWriter::Open(const char* name) {
             CloseHandle(existing);
             handle_ = FromHandle(file);
             flushOnCommit_ = true;
-            keptAttributes_ = attributes & kKeptAttributes;
             return true;
         }
         // A folder we may not create files in still lets us write the file.
@@ -133,12 +132,15 @@ bool SafeFileWriter::Commit() {
     handle_ = FromHandle(INVALID_HANDLE_VALUE);
     if (!CloseHandle(file)) return Fail();
     if (temporaryName_.empty()) return true;
+    const DWORD replaced = GetFileAttributesA(targetName_.c_str());
     if (!MoveFileExA(temporaryName_.c_str(), targetName_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return Fail();
     }
     temporaryName_.clear();
-    if (keptAttributes_ != 0) SetFileAttributesA(targetName_.c_str(), keptAttributes_);
+    if (replaced != INVALID_FILE_ATTRIBUTES && (replaced & kKeptAttributes) != 0) {
+        SetFileAttributesA(targetName_.c_str(), replaced & kKeptAttributes);
+    }
     return true;
 }
 
