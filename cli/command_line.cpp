@@ -22,6 +22,23 @@ bool IsHelp(const char* argument) {
     return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0;
 }
 
+bool IsVersion(const char* argument) {
+    return std::strcmp(argument, "--version") == 0;
+}
+
+Command CommandNamed(const char* name) {
+    for (const CommandName& entry : kCommands) {
+        if (std::strcmp(name, entry.name) == 0) return entry.command;
+    }
+    return Command::kNone;
+}
+
+CommandLine& Refuse(CommandLine& line, const char* error, const char* argument = nullptr) {
+    line.error = error;
+    line.errorArgument = argument;
+    return line;
+}
+
 }  // namespace
 
 const char kUsage[] =
@@ -39,78 +56,60 @@ const char kUsage[] =
     "  md5             MD5 digest as 32 lowercase hex digits, no line end\n"
     "\n"
     "options:\n"
-    "  -o, --output FILE   write the result to FILE, which appears only when the\n"
+    "  -o, --output FILE   write the result to FILE, which changes only when the\n"
     "                      run succeeds\n"
     "  -h, --help          show this text\n"
     "      --version       show the program's version\n"
+    "  --                  end of options: a later \"-o\" is an input file name\n"
     "\n"
     "Exit status: 0 on success, 1 when the input cannot be read or converted or\n"
     "the output cannot be written, 2 on a usage error.\n";
 
 CommandLine ParseCommandLine(int argc, char** argv) {
     CommandLine line;
-    for (int i = 1; i < argc; ++i) {
-        if (IsHelp(argv[i])) {
-            line.help = true;
-            return line;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            line.version = true;
-            return line;
-        }
-        if (std::strcmp(argv[i], "--") == 0) break;
-    }
-    if (argc < 2) {
-        line.error = "no command given";
+    if (argc < 2) return Refuse(line, "no command given");
+    if (IsHelp(argv[1])) {
+        line.help = true;
         return line;
     }
-    for (const CommandName& entry : kCommands) {
-        if (std::strcmp(argv[1], entry.name) == 0) line.command = entry.command;
-    }
-    if (line.command == Command::kNone) {
-        line.error = "unknown command";
+    if (IsVersion(argv[1])) {
+        line.version = true;
         return line;
     }
+    line.command = CommandNamed(argv[1]);
+    if (line.command == Command::kNone) return Refuse(line, "unknown command", argv[1]);
+
     bool optionsEnded = false;
     bool inputSeen = false;
     bool outputSeen = false;
     for (int i = 2; i < argc; ++i) {
         const char* argument = argv[i];
-        if (!optionsEnded && std::strcmp(argument, "--") == 0) {
+        const bool isOption = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
+        if (!isOption) {
+            if (inputSeen) return Refuse(line, "more than one input", argument);
+            if (argument[0] == '\0') return Refuse(line, "empty input file name");
+            inputSeen = true;
+            if (std::strcmp(argument, "-") != 0) line.input = argument;
+        } else if (std::strcmp(argument, "--") == 0) {
             optionsEnded = true;
-            continue;
-        }
-        bool isOption = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
-        if (isOption &&
-            (std::strcmp(argument, "-o") == 0 || std::strcmp(argument, "--output") == 0)) {
-            if (outputSeen) {
-                line.error = "more than one output file";
-                return line;
-            }
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                line.error = "-o needs a file name";
-                return line;
-            }
-            ++i;
+        } else if (IsHelp(argument)) {
+            line.help = true;
+            return line;
+        } else if (IsVersion(argument)) {
+            line.version = true;
+            return line;
+        } else if (std::strcmp(argument, "-o") == 0 || std::strcmp(argument, "--output") == 0) {
+            if (outputSeen) return Refuse(line, "more than one output file");
+            if (i + 1 >= argc) return Refuse(line, "missing file name after", argument);
+            // Whatever follows is the name, even when it looks like an option.
+            const char* name = argv[++i];
+            if (name[0] == '\0') return Refuse(line, "empty output file name");
             // "-o -" names standard output, like an input of "-" names standard input.
-            line.output = std::strcmp(argv[i], "-") == 0 ? nullptr : argv[i];
+            line.output = std::strcmp(name, "-") == 0 ? nullptr : name;
             outputSeen = true;
-            continue;
+        } else {
+            return Refuse(line, "unknown option", argument);
         }
-        if (isOption) {
-            line.error = "unknown option";
-            return line;
-        }
-        if (inputSeen) {
-            line.error = "more than one input";
-            return line;
-        }
-        inputSeen = true;
-        if (argument[0] == '\0') {
-            line.error = "empty input file name";
-            return line;
-        }
-        if (std::strcmp(argument, "-") != 0) line.input = argument;
     }
     return line;
 }

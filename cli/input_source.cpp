@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "cli/descriptor_io.h"
+#include "platform/standard_streams.h"
 
 namespace quillet::cli {
 namespace {
@@ -31,11 +32,23 @@ InputSource::~InputSource() {
 }
 
 bool InputSource::Open(const char* name) {
+    // "/dev/stdin" is standard input itself, read from where it stands.
+    if (name != nullptr && platform::StandardStreamNamed(name) == STDIN_FILENO) name = nullptr;
     if (name == nullptr) {
+        // What stands there now is the null device, which would read as empty.
+        if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
+            error_ = EBADF;
+            return false;
+        }
         descriptor_ = STDIN_FILENO;
     } else {
-        descriptor_ = open(name, O_RDONLY | O_CLOEXEC);
-        if (descriptor_ < 0) return false;
+        const int stream = platform::StandardStreamNamed(name);
+        descriptor_ =
+            platform::StandardStreamWasClosed(stream) ? -1 : open(name, O_RDONLY | O_CLOEXEC);
+        if (descriptor_ < 0) {
+            error_ = stream >= 0 ? EBADF : errno;
+            return false;
+        }
         ownsDescriptor_ = true;
     }
     // Only a hint; pipes and terminals refuse it.
@@ -58,12 +71,11 @@ bool InputSource::Open(const char* name) {
 
 long InputSource::Next(const unsigned char** piece) {
     if (mapped_) {
-        if (position_ >= fileEnd_) return 0;
-        if (position_ >= windowStart_ + windowLength_ && !MapNextWindow()) {
-            // The file cannot be mapped after all: read the rest of it.
-            mapped_ = false;
-            buffer_.reset(new unsigned char[kPieceSize]);
-            if (lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET) < 0) return -1;
+        // Past the size the file had at the start, or where it cannot be
+        // mapped after all (a /sys file): read the rest, up to its real end.
+        if (position_ >= fileEnd_ ||
+            (position_ >= windowStart_ + windowLength_ && !MapNextWindow())) {
+            if (!LeaveMapping()) return -1;
             return Next(piece);
         }
         const uint64_t windowEnd = windowStart_ + windowLength_;
@@ -77,6 +89,7 @@ long InputSource::Next(const unsigned char** piece) {
     bufferedLength_ = 0;
     *piece = buffer_.get();
     const long got = ReadFull(descriptor_, buffer_.get(), kPieceSize);
+    if (got < 0) error_ = errno;
     if (got > 0) bufferedLength_ = static_cast<size_t>(got);
     return got;
 }
@@ -107,6 +120,25 @@ bool InputSource::Locate(uint64_t offset, TextPosition* position) {
         tally.Add(chunk.get(), static_cast<size_t>(got));
     }
     return tally.Place(offset, position);
+}
+
+bool InputSource::LeaveMapping() {
+    Unmap();
+    mapped_ = false;
+    // Bytes cut off within the last mapped page read as zeros rather than
+    // raise SIGBUS; only the file's size can tell.
+    struct stat status;
+    if (fstat(descriptor_, &status) != 0) {
+        error_ = errno;
+        return false;
+    }
+    if (static_cast<uint64_t>(status.st_size) < std::min(fileEnd_, position_)) return false;
+    buffer_.reset(new unsigned char[kPieceSize]);
+    if (lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET) < 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
 }
 
 bool InputSource::MapNextWindow() {

@@ -27,13 +27,16 @@ public:
     ~InputSource();
 
     // Opens the named file, or takes standard input when `name` is null. False
-    // when the file cannot be opened.
+    // when the file cannot be opened, or standard input was closed.
     bool Open(const char* name);
     // Points `piece` at the next piece, of at most kPieceSize bytes, and
     // returns its length: 0 at the end of the input, -1 on a read error. The
     // piece stays valid until the next call. Reading a mapped piece can raise
-    // SIGBUS when the file shrinks meanwhile; see FaultGuard.
+    // SIGBUS when the file shrinks meanwhile; see FaultGuard. A shrink that
+    // SIGBUS does not show (within the last page) is a read error at the end.
     long Next(const unsigned char** piece);
+    // The system's error code of the last failure, 0 when it has none.
+    int error() const { return error_; }
 
     // Asks for the line and column of a byte that Locate may be asked about
     // later. A file is read again for that, at no cost until then; a pipe or
@@ -46,6 +49,7 @@ public:
 
 private:
     bool MapNextWindow();
+    bool LeaveMapping();
     void Unmap();
 
     int descriptor_ = -1;
@@ -67,6 +71,7 @@ private:
     // Line ends of the pieces read before the buffered one, when asked for.
     bool countingLines_ = false;
     LineTally tally_;
+    int error_ = 0;
 };
 
 }  // namespace quillet::cli

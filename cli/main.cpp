@@ -1,15 +1,19 @@
 // quillet-cli: the window's five conversions for files of any size, streamed
 // through a small buffer.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
 #include "cli/command_line.h"
 #include "cli/fault_message.h"
 #include "cli/input_source.h"
-#include "cli/output_file.h"
 #include "cli/stream_coders.h"
 #include "cli/stream_pump.h"
 #include "front/messages.h"
+#include "platform/safe_file_writer.h"
+#include "platform/standard_streams.h"
+#include "platform/system_error.h"
 #include "quillet_version.h"
 
 namespace quillet::cli {
@@ -19,14 +23,18 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // How messages name standard input and output.
 constexpr char kStandardStreamName[] = "-";
+// Where the result goes without -o.
+constexpr char kStandardOutputFile[] = "/dev/stdout";
 
 void Complain(const char* text) {
     std::fprintf(stderr, "%s\n", text);
 }
 
-// The program's messages with "%s" take a file name.
-void ComplainAbout(const char* format, const char* name) {
+// The window's message with a file name, then the system's reason, when
+// there is one, so that a person at a terminal knows what to fix.
+void ComplainAbout(const char* format, const char* name, int error) {
     std::fprintf(stderr, format, name);
+    if (error != 0) std::fprintf(stderr, " (%s)", platform::SystemErrorText(error).c_str());
     std::fputc('\n', stderr);
 }
 
@@ -56,12 +64,12 @@ int Convert(const CommandLine& line) {
     const char* outputName = line.output != nullptr ? line.output : kStandardStreamName;
     InputSource input;
     if (!input.Open(line.input)) {
-        ComplainAbout(kMsgCannotReadFile, inputName);
+        ComplainAbout(kMsgCannotReadFile, inputName, input.error());
         return kExitFailure;
     }
-    OutputFile output;
-    if (!output.Open(line.output)) {
-        ComplainAbout(kMsgWriteFailed, outputName);
+    platform::SafeFileWriter output;
+    if (!output.Open(line.output != nullptr ? line.output : kStandardOutputFile)) {
+        ComplainAbout(kMsgWriteFailed, outputName, output.error());
         return kExitFailure;
     }
     if constexpr (LocatesFaults<Coder>) input.KeepTrackOfLines();
@@ -69,10 +77,10 @@ int Convert(const CommandLine& line) {
     PumpResult result = StreamPump(input, output, coder);
     switch (result) {
         case PumpResult::kReadFailed:
-            ComplainAbout(kMsgCannotReadFile, inputName);
+            ComplainAbout(kMsgCannotReadFile, inputName, input.error());
             return kExitFailure;
         case PumpResult::kWriteFailed:
-            ComplainAbout(kMsgWriteFailed, outputName);
+            ComplainAbout(kMsgWriteFailed, outputName, output.error());
             return kExitFailure;
         case PumpResult::kRejected:
             ComplainAboutRejection(coder, input);
@@ -81,24 +89,30 @@ int Convert(const CommandLine& line) {
             break;
     }
     if (!output.Commit()) {
-        ComplainAbout(kMsgWriteFailed, outputName);
+        ComplainAbout(kMsgWriteFailed, outputName, output.error());
         return kExitFailure;
     }
     return 0;
 }
 
 int Run(int argc, char** argv) {
+    // Before anything is opened, so that nothing takes a closed one's number.
+    platform::ReserveClosedStandardStreams();
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
+        if (platform::StandardStreamWasClosed(STDOUT_FILENO)) return kExitFailure;
         std::fputs(kUsage, stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (line.version) {
+        if (platform::StandardStreamWasClosed(STDOUT_FILENO)) return kExitFailure;
         std::fputs("quillet-cli " QUILLET_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (line.error != nullptr) {
-        std::fprintf(stderr, "quillet-cli: %s\n%s", line.error, kUsage);
+        std::fprintf(stderr, "quillet-cli: %s", line.error);
+        if (line.errorArgument != nullptr) std::fprintf(stderr, ": %s", line.errorArgument);
+        std::fputs("\nTry 'quillet-cli --help' for more information.\n", stderr);
         return kExitUsage;
     }
     switch (line.command) {

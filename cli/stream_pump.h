@@ -7,7 +7,7 @@
 
 #include "cli/fault_guard.h"
 #include "cli/input_source.h"
-#include "cli/output_file.h"
+#include "platform/safe_file_writer.h"
 
 namespace quillet::cli {
 
@@ -30,7 +30,7 @@ inline void WarmIntoCache(const unsigned char* piece, size_t n) {
 // run needs the same little memory whatever the input's size. Stops at the
 // first failure; `output` is left uncommitted.
 template <class Coder>
-PumpResult StreamPump(InputSource& input, OutputFile& output, Coder& coder) {
+PumpResult StreamPump(InputSource& input, platform::SafeFileWriter& output, Coder& coder) {
     const size_t outputCapacity =
         std::max<size_t>({Coder::UpdateBound(kPieceSize), Coder::FinishBound(), 1});
     std::unique_ptr<unsigned char[]> result(new unsigned char[outputCapacity]);

@@ -6,13 +6,15 @@
 
 namespace quillet {
 
-// Reads a whole file into a new ByteBuffer and stores its length. Null (length 0)
-// when the file cannot be opened or read in full, is a directory, or holds 2 GiB
-// or more.
+// Reads a regular file to its end into a new ByteBuffer and stores its length,
+// the count of bytes read (which need not be the size the system reports). Null
+// (length 0) when the file cannot be opened or read in full, is not a regular
+// file, or holds 2 GiB or more.
 ByteBuffer* ReadWholeFile(const char* name, int32_t* length);
 
-// Creates or truncates the file and writes the bytes in binary mode. True only
-// when every byte was written and the file closed cleanly.
+// Writes the bytes as the file's new content, which replaces the old one only
+// when every byte has reached the disk (see platform::SafeFileWriter). True only
+// then.
 bool WriteWholeFile(const char* name, const unsigned char* data, int32_t length);
 
 }  // namespace quillet

@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -157,6 +161,29 @@ TEST_F(MainDialogTest, Base64ButtonsConvertFileToFileAndReportTheWrite) {
     EXPECT_EQ(ReadFile(decoded), "Hello");
     ASSERT_EQ(boxes->seen.size(), 2u);
     EXPECT_EQ(boxes->seen[1].text, QStringLiteral("输出到文件[%1]成功！").arg(decoded));
+}
+
+// A /proc file reports 0 bytes and must be read to its end; a pipe without a
+// reader as the output must fail at once rather than freeze the window.
+TEST_F(MainDialogTest, SpecialFilesInAndOut) {
+    QFile version("/proc/version");
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const QByteArray content = version.readAll();
+    QString digest = folder.filePath("digest.txt");
+    QString fifo = folder.filePath("fifo");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    Click(IDC_INPUT_FROM_FILE);
+    QTest::keyClicks(NameBox(IDC_INPUT_FILE), "/proc/version");
+    Click(IDC_OUTPUT_TO_FILE);
+    QTest::keyClicks(NameBox(IDC_OUTPUT_FILE), digest);
+
+    Click(IDC_MD5);
+    EXPECT_EQ(ReadFile(digest), QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+    NameBox(IDC_OUTPUT_FILE)->setText(fifo);
+    Click(IDC_MD5);
+    ASSERT_EQ(boxes->seen.size(), 2u);
+    EXPECT_EQ(boxes->seen[0].text, QStringLiteral("输出到文件[%1]成功！").arg(digest));
+    EXPECT_EQ(boxes->seen[1].text, QStringLiteral("输出到文件[%1]失败！").arg(fifo));
 }
 
 TEST_F(MainDialogTest, MessagesShowFileNamesAsPlainText) {

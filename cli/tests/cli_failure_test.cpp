@@ -20,9 +20,11 @@
 namespace quillet::testing {
 namespace {
 
-std::string WithName(const char* format, const std::string& name) {
+// The window's message, and the system's reason when there is one.
+std::string WithName(const char* format, const std::string& name, const std::string& reason = "") {
     std::string text(format);
-    return text.replace(text.find("%s"), 2, name) + "\n";
+    text.replace(text.find("%s"), 2, name);
+    return text + (reason.empty() ? "" : " (" + reason + ")") + "\n";
 }
 
 class CliFailureTest : public ::testing::Test {
@@ -50,7 +52,7 @@ TEST_F(CliFailureTest, MissingInputFileIsReportedAndCreatesNoOutput) {
     for (const char* command : {"base64-encode", "qp-decode", "md5"}) {
         CliRun run = Run({command, missing, "-o", target});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, WithName(kMsgCannotReadFile, missing));
+        EXPECT_EQ(run.err, WithName(kMsgCannotReadFile, missing, "No such file or directory"));
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(Entries().empty());
     }
@@ -59,7 +61,7 @@ TEST_F(CliFailureTest, MissingInputFileIsReportedAndCreatesNoOutput) {
 TEST_F(CliFailureTest, FolderAsInputCannotBeRead) {
     CliRun run = Run({"md5", work_.path()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, WithName(kMsgCannotReadFile, work_.path()));
+    EXPECT_EQ(run.err, WithName(kMsgCannotReadFile, work_.path(), "Is a directory"));
 }
 
 // A decoder that meets bad input far into a large file has already produced
@@ -151,11 +153,16 @@ TEST_F(CliFailureTest, UnwritableOutputIsReported) {
     const std::string folder = work_.File("folder");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     // /dev/full takes the open but refuses every byte, as a full disk would.
-    for (const std::string& target : {inMissingFolder, folder, std::string("/dev/full")}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {inMissingFolder, "No such file or directory"},
+        {folder, "Is a directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& [target, reason] : cases) {
         SCOPED_TRACE(target);
         CliRun run = Run({"base64-encode", input, "-o", target});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, WithName(kMsgWriteFailed, target));
+        EXPECT_EQ(run.err, WithName(kMsgWriteFailed, target, reason));
         EXPECT_EQ(Entries(), (std::set<std::string>{"input", "folder"}));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -174,7 +181,7 @@ TEST_F(CliFailureTest, FullStandardOutputIsReported) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::string err;
     TempDir::Read(scratch_.File("err"), &err);
-    EXPECT_EQ(err, WithName(kMsgWriteFailed, "-"));
+    EXPECT_EQ(err, WithName(kMsgWriteFailed, "-", "No space left on device"));
 }
 
 TEST_F(CliFailureTest, ReplacedFileKeepsItsPermissionsAndNewFilesFollowTheUmask) {
@@ -243,24 +250,43 @@ TEST_F(CliFailureTest, VersionGoesToStandardOutput) {
     EXPECT_NE(Run({"--help"}).out.find("--version"), std::string::npos);
 }
 
-TEST_F(CliFailureTest, BadUsageShowsTheUsageOnStandardErrorAndExits2) {
+// One line names what was wrong, the next points at --help.
+TEST_F(CliFailureTest, BadUsageNamesTheFaultAndExits2) {
     const std::string input = work_.Write("input", "abc");
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"base64"},
-        {"md5", "--frobnicate", input},
-        {"md5", input, "-o"},
-        {"md5", input, input},
-        {"md5", input, "-o", "a", "-o", "b"},
-        {"md5", ""},
+    const std::string kHelpLine = "Try 'quillet-cli --help' for more information.\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "no command given"},
+        {{"base64"}, "unknown command: base64"},
+        {{"md5", "--frobnicate", input}, "unknown option: --frobnicate"},
+        {{"md5", input, "-o"}, "missing file name after: -o"},
+        {{"md5", input, "--output"}, "missing file name after: --output"},
+        {{"md5", input, input}, "more than one input: " + input},
+        {{"md5", input, "-o", "a", "-o", "b"}, "more than one output file"},
+        {{"md5", ""}, "empty input file name"},
+        {{"md5", input, "-o", ""}, "empty output file name"},
     };
-    for (const auto& arguments : cases) {
+    for (const auto& [arguments, fault] : cases) {
         CliRun run = Run(arguments);
-        EXPECT_EQ(run.exitCode, 2) << arguments.size();
-        EXPECT_NE(run.err.find("usage: quillet-cli COMMAND"), std::string::npos);
+        EXPECT_EQ(run.exitCode, 2) << fault;
+        EXPECT_EQ(run.err, "quillet-cli: " + fault + "\n" + kHelpLine);
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(Entries(), (std::set<std::string>{"input"}));
+}
+
+// The argument after -o is the file name whatever it looks like, so "-o -h"
+// writes a file called "-h" rather than asking for the usage.
+TEST_F(CliFailureTest, ArgumentAfterOutputOptionIsAlwaysTheFileName) {
+    const std::string input = work_.Write("input", "abc");
+    const std::string command = "cd " + work_.path() + " && " + QUILLET_CLI_PATH + " md5 -o -h " +
+                                input + " >" + scratch_.File("out");
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::string written;
+    ASSERT_TRUE(TempDir::Read(work_.File("-h"), &written));
+    EXPECT_EQ(written, "900150983cd24fb0d6963f7d28e17f72");
+    std::string out;
+    TempDir::Read(scratch_.File("out"), &out);
+    EXPECT_EQ(out, "");
 }
 
 TEST_F(CliFailureTest, DoubleDashEndsTheOptions) {

@@ -13,6 +13,7 @@
 #include "front/messages.h"
 #include "front/tests/fake_surface.h"
 #include "front/tests/temp_dir.h"
+#include "platform/tests/special_files.h"
 
 namespace quillet {
 namespace {
@@ -132,11 +133,13 @@ TEST_F(RoutingTest, InputFailuresWarnAndFocusTheNameBox) {
 }
 
 TEST_F(RoutingTest, UnreadableInputFileWarns) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     std::string path = dir.Write("secret", "abc");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    EXPECT_EQ(AcquireFromFile(path), "<null>");
-    EXPECT_THAT(surface.calls, ElementsAre(CannotRead(path), "focus 1008"));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_TRUE(testing::TrueAsUnprivilegedUser([&] {
+        return AcquireFromFile(path) == "<null>" &&
+               surface.calls == std::vector<std::string>{CannotRead(path), "focus 1008"};
+    }));
 }
 
 // A name cut to fit the buffer would name another file: never read it.
@@ -221,6 +224,35 @@ TEST_F(RoutingTest, NameTooLongForTheMessageIsCutAtACharacter) {
     EXPECT_EQ(CannotRead(shown).size() - 5, 497u);  // without "warn "
     EXPECT_EQ(WriteFailed("ab" + shown).size() - 5, 499u);
     std::setlocale(LC_ALL, savedLocale.c_str());
+}
+
+// Files whose reported size is not their content are read to their end, not
+// converted as empty.
+TEST_F(RoutingTest, InputFilesAreReadToTheirEnd) {
+    for (const testing::SpecialInput& input : testing::kSpecialInputs) {
+        testing::ExpectContentOf(input, AcquireFromFile(input.path));
+        EXPECT_THAT(surface.calls, IsEmpty());
+    }
+}
+
+// The window writes every special output as the shared writer does, and says so
+// truthfully: success only when the file holds the result.
+TEST(RoutingOutputTest, SpecialOutputs) {
+    testing::RunOutputCases([](const std::string& name, const std::string& bytes) {
+        FakeSurface surface;
+        surface.checked[IDC_OUTPUT_TO_FILE] = true;
+        surface.texts[IDC_OUTPUT_FILE] = name;
+        DeliverOutput(surface, reinterpret_cast<const unsigned char*>(bytes.c_str()),
+                      static_cast<int32_t>(bytes.size()));
+        if (surface.calls == std::vector<std::string>{WriteSucceeded(name)}) {
+            return testing::WriteOutcome::kSucceeded;
+        }
+        if (surface.calls == std::vector<std::string>{WriteFailed(name),
+                                                      "focus " + std::to_string(IDC_OUTPUT_FILE)}) {
+            return testing::WriteOutcome::kFailed;
+        }
+        return testing::WriteOutcome::kInconsistent;
+    });
 }
 
 }  // namespace

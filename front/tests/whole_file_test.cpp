@@ -9,6 +9,7 @@
 #include <string>
 
 #include "front/tests/temp_dir.h"
+#include "platform/tests/special_files.h"
 
 namespace quillet {
 namespace {
@@ -75,13 +76,21 @@ TEST(ReadWholeFileTest, NamedPipeIsRefusedWithoutWaitingForAWriter) {
 }
 
 TEST(ReadWholeFileTest, FileWithoutReadPermissionGivesNull) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     std::string path = dir.Write("secret", "abc");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    int32_t length = 123;
-    EXPECT_EQ(ReadWholeFile(path.c_str(), &length), nullptr);
-    EXPECT_EQ(length, 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_TRUE(testing::TrueAsUnprivilegedUser([&] {
+        int32_t length = 123;
+        return ReadWholeFile(path.c_str(), &length) == nullptr && length == 0;
+    }));
+}
+
+TEST(ReadWholeFileTest, ReadsToTheEndWhateverSizeIsReported) {
+    for (const testing::SpecialInput& input : testing::kSpecialInputs) {
+        int32_t length = -1;
+        testing::ExpectContentOf(input, ReadAsString(input.path, &length));
+    }
 }
 
 // Sparse files of the given sizes, so that nothing of their size is silently

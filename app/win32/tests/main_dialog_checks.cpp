@@ -8,6 +8,9 @@
 #include "app/win32/tests/window_probe.h"
 #include "front/messages.h"
 
+// After <windows.h>, whose types it uses.
+#include <winioctl.h>
+
 namespace quillet::driver {
 namespace {
 
@@ -219,6 +222,29 @@ void CheckRunsToBox(Checks& checks, const Session& s) {
     }
 }
 
+// A file of `size` bytes that takes no room on the disk.
+bool MakeSparseFile(const std::string& path, long long size) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return made;
+}
+
+// Whether a temporary file of the writer is left in `folder`.
+bool TemporaryFileLeftIn(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "qlt*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
 void CheckRunsToFile(Checks& checks, const Session& s, const std::string& workDir) {
     s.Click(IDC_OUTPUT_TO_FILE);
     SetTextOf(s.Item(IDC_OUTPUT_FILE), "");
@@ -238,6 +264,19 @@ void CheckRunsToFile(Checks& checks, const Session& s, const std::string& workDi
     PostClick(s.dialog, IDC_BASE64_ENCODE);
     s.AnswerMessageBox();
     checks.ExpectText(ReadBytes(output), "SGk=", "to file: an existing file is replaced");
+    checks.Expect(!TemporaryFileLeftIn(workDir), "to file: no temporary file left");
+
+    // Refused as a redirect would refuse it, and left as it was.
+    std::string readOnly = workDir + "read-only.txt";
+    WriteBytes(readOnly, "old");
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    SetTextOf(s.Item(IDC_OUTPUT_FILE), readOnly);
+    PostClick(s.dialog, IDC_BASE64_ENCODE);
+    checks.ExpectText(s.AnswerMessageBox(), WithName(kMsgWriteFailed, readOnly),
+                      "to a read-only file: failure message");
+    checks.ExpectText(ReadBytes(readOnly), "old", "to a read-only file: the file is kept");
+    checks.Expect(!TemporaryFileLeftIn(workDir), "to a read-only file: no temporary file left");
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     std::string unreachable = workDir + "no such folder\\out.txt";
     SetTextOf(s.Item(IDC_OUTPUT_FILE), unreachable);
@@ -266,6 +305,22 @@ void CheckRunsFromFile(Checks& checks, const Session& s, const std::string& work
     checks.ExpectText(s.AnswerMessageBox(), WithName(kMsgCannotReadFile, missing),
                       "from a missing file: warning");
     checks.Expect(s.FocusOn(IDC_INPUT_FILE), "from a missing file: focus in the name box");
+
+    // Sizes past 32 bits: the low half alone would make the first a file of 10
+    // bytes, and the second one whose size plus its NUL wraps to 0.
+    for (long long size : {(1LL << 32) + 10, (1LL << 32) - 1}) {
+        std::string huge = workDir + "huge" + std::to_string(size) + ".bin";
+        std::string what = "from a sparse file of " + std::to_string(size) + " bytes: ";
+        if (!MakeSparseFile(huge, size)) {
+            checks.Expect(false, what + "made");
+            continue;
+        }
+        SetTextOf(s.Item(IDC_INPUT_FILE), huge);
+        PostClick(s.dialog, IDC_MD5);
+        checks.ExpectText(s.AnswerMessageBox(), WithName(kMsgCannotReadFile, huge),
+                          what + "refused");
+        DeleteFileA(huge.c_str());
+    }
 
     SetTextOf(s.Item(IDC_INPUT_FILE), "");
     PostClick(s.dialog, IDC_MD5);

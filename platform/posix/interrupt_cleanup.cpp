@@ -1,4 +1,4 @@
-#include "cli/interrupt_cleanup.h"
+#include "platform/posix/interrupt_cleanup.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-namespace quillet::cli {
+namespace quillet::platform {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -40,8 +40,9 @@ void RemoveOnInterrupt(const char* path) {
         for (int signalNumber : kSignals) {
             struct sigaction current = {};
             sigaction(signalNumber, nullptr, &current);
-            // A signal the caller chose to ignore (nohup) stays ignored.
-            if (current.sa_handler == SIG_IGN) continue;
+            // A signal the caller chose to ignore (nohup), or handles itself,
+            // stays as it is.
+            if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) continue;
             struct sigaction action = {};
             action.sa_handler = OnInterrupt;
             sigemptyset(&action.sa_mask);
@@ -61,4 +62,4 @@ void ForgetOnInterrupt() {
     WithSignalsBlocked([] { havePath = 0; });
 }
 
-}  // namespace quillet::cli
+}  // namespace quillet::platform

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace quillet::cli {
+namespace quillet::platform {
 
 // A run stopped by Ctrl-C, a hang-up or a kill must not leave its temporary
 // output file behind: until Forget, the signals SIGINT, SIGTERM, SIGHUP and
@@ -9,4 +9,4 @@ namespace quillet::cli {
 void RemoveOnInterrupt(const char* path);
 void ForgetOnInterrupt();
 
-}  // namespace quillet::cli
+}  // namespace quillet::platform

@@ -1,0 +1,218 @@
+// quillet-cli with the files and failures of real machines: files whose size
+// is not their content, inputs cut short while read, standard streams named
+// as the output or closed, and every special output of the shared writer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "cli/descriptor_io.h"
+#include "cli/tests/cli_runner.h"
+#include "codec/base64.h"
+#include "front/messages.h"
+#include "front/tests/temp_dir.h"
+#include "platform/tests/special_files.h"
+
+extern char** environ;
+
+namespace quillet::testing {
+namespace {
+
+std::string WithName(const char* format, const std::string& name) {
+    std::string text(format);
+    return text.replace(text.find("%s"), 2, name);
+}
+
+std::string Base64Decoded(const std::string& text) {
+    int32_t length = 0;
+    OwnedByteBuffer block(Base64DecodeAlloc(reinterpret_cast<const unsigned char*>(text.data()),
+                                            static_cast<int32_t>(text.size()), &length));
+    return block ? std::string(reinterpret_cast<const char*>(block.get()), length) : "<bad>";
+}
+
+// Runs a shell command line and returns its exit code.
+int Shell(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class CliSpecialFilesTest : public ::testing::Test {
+protected:
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+    std::string Content(const std::string& path) const {
+        std::string bytes;
+        return TempDir::Read(path, &bytes) ? bytes : "<unreadable>";
+    }
+
+    const std::string cli_ = QUILLET_CLI_PATH;
+    TempDir work_;
+    TempDir scratch_;
+};
+
+TEST_F(CliSpecialFilesTest, InputFilesAreReadToTheirEnd) {
+    for (const SpecialInput& input : kSpecialInputs) {
+        CliRun run = RunCli({"base64-encode", input.path}, "", scratch_.path());
+        EXPECT_EQ(run.exitCode, 0) << input.path;
+        ExpectContentOf(input, Base64Decoded(run.out));
+        // The same through standard input.
+        run = RunCli({"base64-encode"}, input.path, scratch_.path());
+        ExpectContentOf(input, Base64Decoded(run.out));
+    }
+}
+
+// A file cut short inside its last page reads as zeros there rather than
+// raising SIGBUS; the run must see the shrink, fail, and keep the old target.
+TEST_F(CliSpecialFilesTest, InputCutShortInItsLastPageFails) {
+    const std::string input = work_.File("input");
+    const std::string target = work_.Write("out", "old content");
+    const off_t size = off_t{256} << 20;
+    ASSERT_EQ(truncate(work_.Write("input", "").c_str(), size), 0);
+    // Truncated as soon as the run has its temporary file, long before it
+    // reaches the last page.
+    const std::string command = cli_ + " md5 " + input + " -o " + target + " 2>" +
+                                scratch_.File("err") + " & until [ $(ls -A " + work_.path() +
+                                " | wc -l) -gt 2 ]; do :; done; truncate -s " +
+                                std::to_string(size - 50) + " " + input + "; wait $!";
+    EXPECT_EQ(Shell(command), 1);
+    EXPECT_EQ(Content(scratch_.File("err")), WithName(kMsgCannotReadFile, input) + "\n");
+    EXPECT_EQ(Content(target), "old content");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"input", "out"}));
+}
+
+// -o naming an open standard stream writes to that stream, sharing its
+// position and append mode, rather than replacing what it points at.
+TEST_F(CliSpecialFilesTest, OutputNamingAStandardStreamWritesToIt) {
+    const std::string input = work_.Write("input", "abc");
+    const std::string log = work_.File("log");
+    const std::string digest = "900150983cd24fb0d6963f7d28e17f72";
+    const std::pair<const char*, const char*> cases[] = {
+        {"/dev/stdout", ">>"},
+        {"/dev/stderr", "2>>"},
+        {"/proc/self/fd/1", ">>"},
+        {"/dev/fd/2", "2>>"},
+        {"-", ">>"},
+    };
+    for (const auto& [name, redirect] : cases) {
+        SCOPED_TRACE(name);
+        work_.Write("log", "earlier lines\n");
+        EXPECT_EQ(Shell(cli_ + " md5 " + input + " -o " + name + " " + redirect + log), 0);
+        EXPECT_EQ(Content(log), "earlier lines\n" + digest);
+    }
+}
+
+// A pipe named by bash's process substitution is written where it stands.
+TEST_F(CliSpecialFilesTest, OutputToProcessSubstitution) {
+    const std::string input = work_.Write("input", "abc");
+    const std::string copy = work_.File("copy");
+    const std::string command =
+        "bash -c '" + cli_ + " md5 " + input + " -o >(cat >" + copy + "); wait'";
+    EXPECT_EQ(Shell(command), 0);
+    for (int wait = 0; wait < 500 && Content(copy).empty(); ++wait) usleep(10000);
+    EXPECT_EQ(Content(copy), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+// A closed standard stream is never handed to another file: reading a closed
+// standard input fails, and so does writing a closed standard output.
+TEST_F(CliSpecialFilesTest, ClosedStandardStreamsFail) {
+    const std::string input = work_.Write("input", "abc");
+    const std::string out = work_.File("out");
+    const std::string err = scratch_.File("err");
+    const std::string badDescriptor = " (Bad file descriptor)\n";
+
+    const std::pair<const char*, const char*> inputs[] = {{"", "-"}, {" /dev/stdin", "/dev/stdin"}};
+    for (const auto& [argument, shownName] : inputs) {
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(Shell(cli_ + " md5" + argument + " -o " + out + " <&- 2>" + err), 1);
+        EXPECT_EQ(Content(err), WithName(kMsgCannotReadFile, shownName) + badDescriptor);
+        EXPECT_EQ(Entries(), (std::set<std::string>{"input"}));
+    }
+
+    const std::pair<const char*, const char*> outputs[] = {
+        {"", "-"}, {" -o -", "-"}, {" -o /dev/stdout", "/dev/stdout"}};
+    for (const auto& [option, shownName] : outputs) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(Shell(cli_ + " md5 " + input + option + " >&- 2>" + err), 1);
+        EXPECT_EQ(Content(err), WithName(kMsgWriteFailed, shownName) + badDescriptor);
+    }
+
+    EXPECT_NE(Shell(cli_ + " --help >&-"), 0);
+
+    // Closed streams the run does not use are no hindrance.
+    EXPECT_EQ(Shell(cli_ + " md5 " + input + " -o " + out + " <&- >&- 2>&-"), 0);
+    EXPECT_EQ(Content(out), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+// The system's reason follows the window's text.
+TEST_F(CliSpecialFilesTest, UnreadableInputNamesTheReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+    const std::string input = work_.Write("input", "abc");
+    chmod(input.c_str(), 0);
+    chmod(work_.path().c_str(), 0755);
+    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + cli_ +
+                                " md5 " + input + " 2>" + scratch_.File("err");
+    EXPECT_EQ(Shell(command), 1);
+    EXPECT_EQ(Content(scratch_.File("err")),
+              WithName(kMsgCannotReadFile, input) + " (Permission denied)\n");
+}
+
+// Every special output, written with -o: base64-decode turns what the test
+// sends on standard input into exactly the bytes to write.
+TEST(CliOutputCasesTest, SpecialOutputs) {
+    RunOutputCases([](const std::string& name, const std::string& bytes) {
+        int toCli[2];
+        int fromCli[2];
+        if (pipe2(toCli, O_CLOEXEC) != 0 || pipe2(fromCli, O_CLOEXEC) != 0) {
+            return WriteOutcome::kInconsistent;
+        }
+        // Small enough to wait in the pipe, so no write meets a run that ended early.
+        int32_t length = 0;
+        OwnedByteBuffer text(Base64EncodeAlloc(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               static_cast<int32_t>(bytes.size()), &length));
+        cli::WriteAll(toCli[1], text.get(), static_cast<size_t>(length));
+        close(toCli[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toCli[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fromCli[1], 2);
+        std::string command = "base64-decode";
+        std::string option = "-o";
+        char* argv[] = {const_cast<char*>(QUILLET_CLI_PATH), command.data(), option.data(),
+                        const_cast<char*>(name.c_str()), nullptr};
+        pid_t child = -1;
+        int spawned = posix_spawn(&child, QUILLET_CLI_PATH, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(toCli[0]);
+        close(fromCli[1]);
+        if (spawned != 0) return WriteOutcome::kInconsistent;
+        std::string err;
+        unsigned char piece[4096];
+        for (long got; (got = cli::ReadSome(fromCli[0], piece, sizeof piece)) > 0;) {
+            err.append(reinterpret_cast<const char*>(piece), static_cast<size_t>(got));
+        }
+        close(fromCli[0]);
+        const int exitCode = WaitForExit(child);
+        if (exitCode == 0 && err.empty()) return WriteOutcome::kSucceeded;
+        const std::string failed = WithName(kMsgWriteFailed, name) + " (";
+        if (exitCode == 1 && err.rfind(failed, 0) == 0 && err.back() == '\n') {
+            return WriteOutcome::kFailed;
+        }
+        return WriteOutcome::kInconsistent;
+    });
+}
+
+}  // namespace
+}  // namespace quillet::testing

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace quillet::platform {
+
+// A standard descriptor (0, 1 or 2) that a program starts without would be
+// handed to the next file it opens, which would then receive its output or be
+// read as its input. Opens the null device onto each closed one, and remembers
+// which they were, so that using them fails as a closed descriptor would.
+// Call first thing in main.
+void ReserveClosedStandardStreams();
+bool StandardStreamWasClosed(int descriptor);
+
+// The standard descriptor a file name stands for (/dev/stdout, /dev/fd/1,
+// /proc/self/fd/1 name 1), or -1 for any other name.
+int StandardStreamNamed(const char* name);
+
+}  // namespace quillet::platform
