@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace quillet::platform {
@@ -35,7 +37,7 @@ void WithSignalsBlocked(Change change) {
 
 }  // namespace
 
-void RemoveOnInterrupt(const char* path) {
+int CreateRemovedOnInterrupt(char* pattern, int flags) {
     static const bool installed = [] {
         for (int signalNumber : kSignals) {
             struct sigaction current = {};
@@ -51,11 +53,18 @@ void RemoveOnInterrupt(const char* path) {
         return true;
     }();
     (void)installed;
-    if (std::strlen(path) > PATH_MAX) return;
-    WithSignalsBlocked([path] {
-        std::strcpy(pendingPath, path);
+    if (std::strlen(pattern) > PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    int descriptor = -1;
+    WithSignalsBlocked([&] {
+        descriptor = mkostemp(pattern, flags);
+        if (descriptor < 0) return;
+        std::strcpy(pendingPath, pattern);
         havePath = 1;
     });
+    return descriptor;
 }
 
 void ForgetOnInterrupt() {

@@ -101,9 +101,8 @@ void SyncFolder(const std::string& folder) {
 int CreateTemporaryFile(const std::string& folder, mode_t mode, const struct stat* replaced,
                         std::string* name) {
     std::string pattern = folder + kTemporaryPattern;
-    int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    int descriptor = CreateRemovedOnInterrupt(pattern.data(), O_CLOEXEC);
     if (descriptor < 0) return -1;
-    RemoveOnInterrupt(pattern.c_str());
     if (replaced != nullptr && fchown(descriptor, replaced->st_uid, replaced->st_gid) != 0) {
         // Only root may give a file away; the group may still be ours to keep.
         (void)!fchown(descriptor, static_cast<uid_t>(-1), replaced->st_gid);
