@@ -1,9 +1,11 @@
 // quillet-cli: the window's five conversions for files of any size, streamed
 // through a small buffer.
 #include <cstdio>
+#include <cstring>
 
 #include "cli/command_line.h"
 #include "cli/input_source.h"
+#include "cli/md5sum.h"
 #include "cli/output_file.h"
 #include "cli/stream_coders.h"
 #include "cli/stream_pump.h"
@@ -64,6 +66,7 @@ int Convert(const CommandLine& line) {
 }
 
 int Run(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "md5sum") == 0) return RunMd5sum(argc, argv);
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
         std::fputs(kUsage, stdout);

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillet::cli {
+
+// The digest of one file, or why there is none.
+struct FileDigest {
+    bool ok = false;
+    bool openFailed = false;  // else, when not ok, reading failed
+    int error = 0;            // errno of the failure
+    unsigned char digest[16] = {};
+};
+
+// Hashes files on one worker thread per core, each worker running the widest
+// multi-buffer MD5 kernel with a file in every lane, and hands the digests
+// back in the order the files were submitted. At most kWindow files are in
+// flight between Submit and TakeOldest, and each lane reads through a small
+// buffer, so memory stays the same however many files there are and however
+// large they are.
+class ParallelMd5 {
+public:
+    static constexpr size_t kWindow = 4096;
+
+    explicit ParallelMd5(size_t workers);
+    ~ParallelMd5();
+    ParallelMd5(const ParallelMd5&) = delete;
+    ParallelMd5& operator=(const ParallelMd5&) = delete;
+
+    // Queues a file; `path` empty means standard input, which the caller must
+    // not submit again before the earlier standard-input job is taken. Call
+    // only while InFlight() < kWindow.
+    void Submit(const std::string& path);
+    // Waits for the oldest file in flight and returns its digest.
+    FileDigest TakeOldest();
+    size_t InFlight() const { return submitted_ - taken_; }
+
+    // One worker per processor this process may run on.
+    static size_t DefaultWorkers();
+
+private:
+    struct Job {
+        uint64_t sequence;
+        std::string path;
+    };
+    struct Slot {
+        bool ready = false;
+        FileDigest result;
+    };
+    class Worker;
+
+    // For the workers, under mutex_: a job for a worker that holds `busy`
+    // files, if it may take one more.
+    bool ClaimJob(size_t busy, Job* job);
+    void Publish(uint64_t sequence, const FileDigest& result);
+    void ReleaseLane();
+
+    std::mutex mutex_;
+    std::condition_variable jobsWaiting_;
+    std::condition_variable resultReady_;
+    std::deque<Job> queue_;
+    std::vector<Slot> slots_;
+    size_t busyLanes_ = 0;  // files the workers hold
+    bool closing_ = false;
+    uint64_t submitted_ = 0;
+    uint64_t taken_ = 0;
+    size_t workers_;
+    size_t laneBufferSize_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace quillet::cli
