@@ -104,18 +104,22 @@ void Apply(Flag flag, Md5sumOptions& options) {
 // Long option `name` (without "--"), exact or an unambiguous prefix.
 bool LongFlag(std::string_view name, Flag* flag, std::string* error) {
     const LongOption* match = nullptr;
+    std::string candidates;
+    size_t matches = 0;
     for (const LongOption& option : kLongOptions) {
         if (name == option.name) {
             *flag = option.flag;
             return true;
         }
         if (!name.empty() && std::string_view(option.name).starts_with(name)) {
-            if (match != nullptr) {
-                *error = "option '--" + std::string(name) + "' is ambiguous";
-                return false;
-            }
             match = &option;
+            ++matches;
+            candidates += std::string(" '--") + option.name + "'";
         }
+    }
+    if (matches > 1) {
+        *error = "option '--" + std::string(name) + "' is ambiguous; possibilities:" + candidates;
+        return false;
     }
     if (match == nullptr) {
         *error = "unrecognized option '--" + std::string(name) + "'";
