@@ -1,50 +1,50 @@
 #include "cli/parallel_md5.h"
 
-#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
-#include "cli/descriptor_io.h"
+#include "cli/fault_guard.h"
+#include "cli/lane_input.h"
 #include "codec/md5_multi_buffer.h"
 
 namespace quillet::cli {
 namespace {
 
-// The lanes' read buffers of all workers together stay within this, whatever
-// the number of cores; 64 KiB per lane when they fit, so that a worker's
-// buffers stay in its core's cache between the read and the hashing.
-constexpr size_t kBufferBudget = size_t{24} << 20;
-constexpr size_t kLargestLaneBuffer = size_t{64} << 10;
-constexpr size_t kSmallestLaneBuffer = size_t{4} << 10;
+// The lanes' pieces of all workers together (mapped windows or read buffers)
+// stay within this, whatever the number of cores.
+constexpr size_t kPieceBudget = size_t{32} << 20;
+constexpr size_t kLargestPiece = size_t{1} << 20;
+constexpr size_t kSmallestPiece = size_t{16} << 10;
 
 }  // namespace
 
 // One thread with a multi-buffer hasher and a file in each busy lane.
 class ParallelMd5::Worker {
 public:
-    Worker(ParallelMd5& owner) : owner_(owner), lanes_(hasher_.Lanes()) {
-        for (Lane& lane : lanes_) lane.buffer.reset(new unsigned char[owner_.laneBufferSize_]);
+    Worker(ParallelMd5& owner, size_t index) : owner_(owner), index_(index) {
+        for (size_t i = 0; i < hasher_.Lanes(); ++i) {
+            lanes_.push_back(std::make_unique<Lane>(owner_.pieceSize_));
+        }
     }
 
     void Run() {
-        for (;;) {
-            if (!TakeJobs()) return;
-            ReadForHungryLanes();
-            hasher_.Compress();
-            FinishDoneLanes();
+        FaultGuard guard;
+        while (TakeJobs()) {
+            if (!HashRound(guard)) FailFaultedLane(guard.faultAddress);
         }
     }
 
 private:
     struct Lane {
+        explicit Lane(size_t pieceSize) : input(pieceSize) {}
         bool busy = false;
-        int descriptor = -1;
         uint64_t sequence = 0;
-        std::unique_ptr<unsigned char[]> buffer;
+        LaneInput input;
     };
 
     // Fills free lanes from the queue; waits there while no lane is busy.
@@ -53,9 +53,9 @@ private:
         std::unique_lock<std::mutex> lock(owner_.mutex_);
         for (;;) {
             for (size_t i = 0; i < lanes_.size(); ++i) {
-                if (lanes_[i].busy) continue;
+                if (lanes_[i]->busy) continue;
                 Job job;
-                if (!owner_.ClaimJob(busy_, &job)) break;
+                if (!owner_.ClaimJob(index_, &job)) break;
                 lock.unlock();
                 Open(i, job);
                 lock.lock();
@@ -67,48 +67,54 @@ private:
     }
 
     void Open(size_t i, const Job& job) {
-        Lane& lane = lanes_[i];
+        Lane& lane = *lanes_[i];
         lane.sequence = job.sequence;
-        if (job.path.empty()) {
-            lane.descriptor = STDIN_FILENO;
-        } else {
-            lane.descriptor = open(job.path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (lane.descriptor < 0) {
-                FileDigest failed;
-                failed.openFailed = true;
-                failed.error = errno;
-                std::lock_guard<std::mutex> lock(owner_.mutex_);
-                owner_.Publish(lane.sequence, failed);
-                owner_.ReleaseLane();
-                return;
-            }
+        if (!lane.input.Open(job.path)) {
+            FileDigest failed;
+            failed.openFailed = true;
+            failed.error = errno;
+            std::lock_guard<std::mutex> lock(owner_.mutex_);
+            owner_.Publish(index_, lane.sequence, failed);
+            return;
         }
         lane.busy = true;
         ++busy_;
         hasher_.Start(i);
     }
 
-    void ReadForHungryLanes() {
-        const size_t capacity = owner_.laneBufferSize_;
+    // Feeds the hungry lanes, compresses and hands back what is done. False
+    // when a mapped file faulted on the way (see Md5MultiBuffer on what that
+    // leaves).
+    bool HashRound(FaultGuard& guard) {
+        if (sigsetjmp(guard.jump, 1) != 0) return false;
+        guard.Arm();
+        FeedHungryLanes();
+        hasher_.Compress();
+        guard.Disarm();
+        FinishDoneLanes();
+        return true;
+    }
+
+    void FeedHungryLanes() {
         for (size_t i = 0; i < lanes_.size(); ++i) {
-            Lane& lane = lanes_[i];
+            Lane& lane = *lanes_[i];
             if (!lane.busy || !hasher_.IsHungry(i)) continue;
-            const long got = ReadFull(lane.descriptor, lane.buffer.get(), capacity);
+            const unsigned char* piece = nullptr;
+            bool last = false;
+            const long got = lane.input.Next(&piece, &last);
             if (got < 0) {
                 FileDigest failed;
                 failed.error = errno;
                 Finish(i, failed);
                 continue;
             }
-            // A short read is the end: ReadFull reads on until the buffer is full.
-            hasher_.Give(i, lane.buffer.get(), static_cast<size_t>(got),
-                         static_cast<size_t>(got) < capacity);
+            hasher_.Give(i, piece, static_cast<size_t>(got), last);
         }
     }
 
     void FinishDoneLanes() {
         for (size_t i = 0; i < lanes_.size(); ++i) {
-            if (!lanes_[i].busy || !hasher_.IsDone(i)) continue;
+            if (!lanes_[i]->busy || !hasher_.IsDone(i)) continue;
             FileDigest result;
             result.ok = true;
             hasher_.TakeDigest(i, result.digest);
@@ -116,31 +122,47 @@ private:
         }
     }
 
+    // The file whose mapped window the fault hit shrank while it was read:
+    // it fails as a read error. A fault anywhere else is not ours.
+    void FailFaultedLane(const void* address) {
+        for (size_t i = 0; i < lanes_.size(); ++i) {
+            if (!lanes_[i]->busy || !lanes_[i]->input.Holds(address)) continue;
+            FileDigest failed;
+            failed.error = EIO;
+            Finish(i, failed);
+            return;
+        }
+        signal(SIGBUS, SIG_DFL);
+        raise(SIGBUS);
+    }
+
     void Finish(size_t i, const FileDigest& result) {
-        Lane& lane = lanes_[i];
-        if (lane.descriptor != STDIN_FILENO) close(lane.descriptor);
-        lane.descriptor = -1;
+        Lane& lane = *lanes_[i];
+        if (!result.ok) hasher_.Abandon(i);
+        lane.input.Close();
         lane.busy = false;
         --busy_;
         std::lock_guard<std::mutex> lock(owner_.mutex_);
-        owner_.Publish(lane.sequence, result);
-        owner_.ReleaseLane();
+        owner_.Publish(index_, lane.sequence, result);
     }
 
     ParallelMd5& owner_;
+    const size_t index_;
     Md5MultiBuffer hasher_;
-    std::vector<Lane> lanes_;
+    std::vector<std::unique_ptr<Lane>> lanes_;
     size_t busy_ = 0;
 };
 
 ParallelMd5::ParallelMd5(size_t workers) : slots_(kWindow) {
     workers_ = std::max<size_t>(workers, 1);
-    const size_t lanes = BestMd5LaneKernels().lanes;
-    laneBufferSize_ = std::clamp(kBufferBudget / (workers_ * lanes) / 4096 * 4096,
-                                 kSmallestLaneBuffer, kLargestLaneBuffer);
+    workerBusy_.assign(workers_, 0);
+    lanesPerWorker_ = BestMd5LaneKernels().lanes;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    pieceSize_ = std::clamp(kPieceBudget / (workers_ * lanesPerWorker_) / page * page,
+                            std::max(kSmallestPiece, page), std::max(kLargestPiece, page));
     for (size_t i = 0; i < workers_; ++i) {
-        threads_.emplace_back([this] {
-            Worker worker(*this);
+        threads_.emplace_back([this, i] {
+            Worker worker(*this, i);
             worker.Run();
         });
     }
@@ -184,28 +206,29 @@ FileDigest ParallelMd5::TakeOldest() {
     return slot.result;
 }
 
-bool ParallelMd5::ClaimJob(size_t busy, Job* job) {
+bool ParallelMd5::ClaimJob(size_t worker, Job* job) {
     if (queue_.empty()) return false;
-    // Share the files out evenly while there are fewer than the lanes of all
-    // workers: a worker holds at most its share of what is queued and held.
-    const size_t share =
-        std::max<size_t>(1, (queue_.size() + busyLanes_ + workers_ - 1) / workers_);
-    if (busy >= share) return false;
+    // An idle worker starts only on what the busy ones have no lanes for;
+    // they take the rest on their next round.
+    if (workerBusy_[worker] == 0) {
+        size_t freeLanes = 0;
+        for (size_t busy : workerBusy_) {
+            if (busy > 0) freeLanes += lanesPerWorker_ - busy;
+        }
+        if (queue_.size() <= freeLanes) return false;
+    }
     *job = std::move(queue_.front());
     queue_.pop_front();
-    ++busyLanes_;
+    ++workerBusy_[worker];
     return true;
 }
 
-void ParallelMd5::Publish(uint64_t sequence, const FileDigest& result) {
+void ParallelMd5::Publish(size_t worker, uint64_t sequence, const FileDigest& result) {
+    --workerBusy_[worker];
     Slot& slot = slots_[sequence % kWindow];
     slot.result = result;
     slot.ready = true;
     if (sequence == taken_) resultReady_.notify_one();
-}
-
-void ParallelMd5::ReleaseLane() {
-    --busyLanes_;
 }
 
 }  // namespace quillet::cli

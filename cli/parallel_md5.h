@@ -21,10 +21,14 @@ struct FileDigest {
 
 // Hashes files on one worker thread per core, each worker running the widest
 // multi-buffer MD5 kernel with a file in every lane, and hands the digests
-// back in the order the files were submitted. At most kWindow files are in
-// flight between Submit and TakeOldest, and each lane reads through a small
-// buffer, so memory stays the same however many files there are and however
-// large they are.
+// back in the order the files were submitted. A worker's lanes are filled
+// before another worker starts: a lane costs as much empty as busy, and one
+// file's digest cannot go faster than its chain of blocks allows, so sixteen
+// files in one worker's sixteen lanes end about as soon as eight in each of
+// two workers, for half the processor time. At most kWindow files are in
+// flight between Submit and TakeOldest, and each lane holds one piece of its
+// file at a time (see LaneInput), so memory stays the same however many files
+// there are and however large they are.
 class ParallelMd5 {
 public:
     static constexpr size_t kWindow = 4096;
@@ -56,23 +60,23 @@ private:
     };
     class Worker;
 
-    // For the workers, under mutex_: a job for a worker that holds `busy`
-    // files, if it may take one more.
-    bool ClaimJob(size_t busy, Job* job);
-    void Publish(uint64_t sequence, const FileDigest& result);
-    void ReleaseLane();
+    // For the workers, under mutex_: a job for worker `worker`, if it should
+    // take one, and the end of a job it took.
+    bool ClaimJob(size_t worker, Job* job);
+    void Publish(size_t worker, uint64_t sequence, const FileDigest& result);
 
     std::mutex mutex_;
     std::condition_variable jobsWaiting_;
     std::condition_variable resultReady_;
     std::deque<Job> queue_;
     std::vector<Slot> slots_;
-    size_t busyLanes_ = 0;  // files the workers hold
+    std::vector<size_t> workerBusy_;  // files each worker holds
+    size_t lanesPerWorker_;
     bool closing_ = false;
     uint64_t submitted_ = 0;
     uint64_t taken_ = 0;
     size_t workers_;
-    size_t laneBufferSize_;
+    size_t pieceSize_;
     std::vector<std::thread> threads_;
 };
 

@@ -89,6 +89,10 @@ void Md5MultiBuffer::Pad(Lane& lane) {
 
 bool Md5MultiBuffer::Compress() {
     const size_t laneCount = kernels_.lanes;
+    // Lanes whose blocks ran out in a call that did not get to move them on.
+    for (size_t i = 0; i < laneCount; ++i) {
+        if (lanes_[i].phase == Phase::kFed && lanes_[i].blockCount == 0) Advance(lanes_[i]);
+    }
     size_t count = SIZE_MAX;
     const unsigned char* anyBlocks = nullptr;
     for (size_t i = 0; i < laneCount; ++i) {
@@ -110,6 +114,9 @@ bool Md5MultiBuffer::Compress() {
         }
     }
     kernels_.compress(states_, blocks, count);
+    // Every lane's account is settled before any lane reads its piece again,
+    // so that a fault there (a mapped file cut short) leaves the other lanes
+    // sound: see the class comment.
     for (size_t i = 0; i < laneCount; ++i) {
         Lane& lane = lanes_[i];
         if (lane.phase != Phase::kFed) {
@@ -118,7 +125,9 @@ bool Md5MultiBuffer::Compress() {
         }
         lane.blocks += count * 64;
         lane.blockCount -= count;
-        if (lane.blockCount == 0) Advance(lane);
+    }
+    for (size_t i = 0; i < laneCount; ++i) {
+        if (lanes_[i].phase == Phase::kFed && lanes_[i].blockCount == 0) Advance(lanes_[i]);
     }
     return true;
 }

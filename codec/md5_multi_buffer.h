@@ -16,6 +16,11 @@ namespace quillet {
 // A lane is free, hungry (its message wants its next piece), fed (it holds
 // blocks to compress) or done (its digest is ready). A piece stays the
 // caller's and must stay valid until the lane is hungry or done again.
+//
+// Pieces are read only inside Give and Compress. Should reading one fault
+// (a mapped file cut short under the caller) and the caller jump out of the
+// call, the lane that owns the piece must be abandoned or started anew, and
+// every other lane is as it was before the call or as the call left it.
 class Md5MultiBuffer {
 public:
     explicit Md5MultiBuffer(const Md5LaneKernels& kernels = BestMd5LaneKernels());
@@ -36,6 +41,9 @@ public:
     bool Compress();
     // The 16 digest bytes of a done lane, which then becomes free.
     void TakeDigest(size_t lane, unsigned char digest[16]);
+    // Gives up the lane's message (its input failed); the lane becomes free
+    // and reads nothing more of its pieces.
+    void Abandon(size_t lane) { lanes_[lane] = Lane{}; }
 
 private:
     enum class Phase { kFree, kHungry, kFed, kDone };

@@ -321,5 +321,33 @@ TEST_F(CliMd5sumTest, WriteErrorFails) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+// A file cut short while its lane reads it (mapped into memory, its lost pages
+// raise a bus error) fails as a read error, or, when the cut came first, is
+// read at its new length; the files beside it are hashed all the same and the
+// program is never killed.
+TEST_F(CliMd5sumTest, FileShrinkingMidRunFailsAlone) {
+    TempDir scratch;
+    const std::string shrinking = scratch.Write("shrinking", "");
+    ASSERT_EQ(truncate(shrinking.c_str(), off_t{512} << 20), 0);
+    const std::string command = "cd '" + work_ + "' && { " + QUILLET_CLI_PATH + " md5sum a big '" +
+                                shrinking + "' big empty >" + scratch.File("out") + " 2>" +
+                                scratch.File("err") + " & sleep 0.05; truncate -s 1M '" +
+                                shrinking + "'; wait $!; }";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string out, err;
+    TempDir::Read(scratch.File("out"), &out);
+    TempDir::Read(scratch.File("err"), &err);
+    const std::string before = RunIn(work_, "md5sum", {"a", "big"}, "").out;
+    const std::string after = RunIn(work_, "md5sum", {"big", "empty"}, "").out;
+    if (WEXITSTATUS(status) == 1) {
+        EXPECT_EQ(out, before + after);
+        EXPECT_EQ(err, "quillet-cli: " + shrinking + ": Input/output error\n");
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        EXPECT_EQ(out, before + RunIn(work_, "md5sum", {shrinking}, "").out + after);
+    }
+}
+
 }  // namespace
 }  // namespace quillet::testing
