@@ -19,6 +19,7 @@ struct Message {
     const unsigned char* bytes;
     size_t length;
     size_t pieceSize;  // 0: the whole message at once
+    bool abandoned;    // given up after its first piece: no digest
 };
 
 void Check(bool ok) {
@@ -26,7 +27,8 @@ void Check(bool ok) {
 }
 
 // Each message is three control bytes, its length (two bytes, cut to what the
-// input has left) and its piece size (0: whole), then its bytes.
+// input has left) and its piece size (0: whole; 255: abandoned after the first
+// piece), then its bytes.
 std::vector<Message> SplitIntoMessages(const unsigned char* data, size_t size) {
     std::vector<Message> messages;
     size_t at = 0;
@@ -35,7 +37,7 @@ std::vector<Message> SplitIntoMessages(const unsigned char* data, size_t size) {
         const size_t pieceSize = data[at + 2];
         at += 3;
         const size_t take = length < size - at ? length : size - at;
-        messages.push_back({data + at, take, pieceSize});
+        messages.push_back({data + at, take, pieceSize, pieceSize == 255});
         at += take;
     }
     return messages;
@@ -64,9 +66,16 @@ void HashThrough(const quillet::Md5LaneKernels& kernels, const std::vector<Messa
                 if (n > 0) std::memcpy(pieces[lane].get(), m.bytes + offset[lane], n);
                 hasher.Give(lane, pieces[lane].get(), n, n == left);
                 offset[lane] += n;
+                if (m.abandoned) {
+                    hasher.Abandon(lane);
+                    ++finished;
+                }
             }
         }
-        Check(hasher.Compress());
+        // Only a round whose lanes were all abandoned has nothing to compress.
+        if (!hasher.Compress()) {
+            for (size_t lane = 0; lane < hasher.Lanes(); ++lane) Check(hasher.IsFree(lane));
+        }
         for (size_t lane = 0; lane < hasher.Lanes(); ++lane) {
             if (!hasher.IsDone(lane)) continue;
             hasher.TakeDigest(lane, digests[message[lane]].data());
@@ -81,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<Message> messages = SplitIntoMessages(data, size);
     std::vector<std::array<unsigned char, 16>> expected(messages.size());
     for (size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i].abandoned) continue;
         quillet::Md5Digest digest;
         digest.Init();
         digest.Update(messages[i].bytes, static_cast<uint32_t>(messages[i].length));
