@@ -145,6 +145,30 @@ TEST_P(Md5MultiBufferTest, OneMessageAlone) {
     ExpectScalarDigests(*kernels_, {Bytes{}}, 0);
 }
 
+// A message given up halfway frees its lane and leaves the others alone.
+TEST_P(Md5MultiBufferTest, AbandonedLaneLeavesTheOthers) {
+    const Bytes kept = RandomBytes(5000, 1);
+    const Bytes dropped = RandomBytes(5000, 2);
+    Md5MultiBuffer hasher(*kernels_);
+    const size_t other = hasher.Lanes() - 1;
+    hasher.Start(0);
+    if (other != 0) hasher.Start(other);
+    hasher.Give(0, kept.data(), 1000, false);
+    if (other != 0) hasher.Give(other, dropped.data(), 1000, false);
+    ASSERT_TRUE(hasher.Compress());
+    if (other != 0) {
+        hasher.Abandon(other);
+        EXPECT_TRUE(hasher.IsFree(other));
+    }
+    while (!hasher.IsDone(0)) {
+        if (hasher.IsHungry(0)) hasher.Give(0, kept.data() + 1000, kept.size() - 1000, true);
+        ASSERT_TRUE(hasher.Compress());
+    }
+    unsigned char digest[16];
+    hasher.TakeDigest(0, digest);
+    EXPECT_EQ(Hex(digest), ScalarDigest(kept));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, Md5MultiBufferTest,
                          ::testing::Values("portable", "sse2", "avx2", "avx512"),
                          [](const auto& info) { return std::string(info.param); });
