@@ -27,14 +27,21 @@ bool LaneInput::Open(const std::string& path) {
     descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor_ < 0) return false;
     ownsDescriptor_ = true;
-    struct stat status;
-    if (fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<uint64_t>(status.st_size) > pieceSize_) {
-        mapped_ = true;
-        position_ = 0;
-        fileSize_ = static_cast<uint64_t>(status.st_size);
-    }
+    firstPiece_ = true;
     return true;
+}
+
+// After a whole first piece, a regular file with more to come is mapped from
+// there on. Small files, most of a large set, thus cost no more than open,
+// read and close.
+void LaneInput::MapTheRest() {
+    struct stat status;
+    if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return;
+    const uint64_t size = static_cast<uint64_t>(status.st_size);
+    if (size <= pieceSize_) return;
+    mapped_ = true;
+    position_ = pieceSize_;
+    fileSize_ = size;
 }
 
 long LaneInput::Next(const unsigned char** piece, bool* last) {
@@ -61,6 +68,8 @@ long LaneInput::Next(const unsigned char** piece, bool* last) {
     *piece = buffer_.get();
     // ReadFull reads on until the buffer is full: a short read is the end.
     *last = got >= 0 && static_cast<size_t>(got) < pieceSize_;
+    if (firstPiece_ && got > 0 && !*last && ownsDescriptor_) MapTheRest();
+    firstPiece_ = false;
     return got;
 }
 
@@ -70,6 +79,7 @@ void LaneInput::Close() {
     descriptor_ = -1;
     ownsDescriptor_ = false;
     mapped_ = false;
+    firstPiece_ = false;
 }
 
 bool LaneInput::Holds(const void* address) const {

@@ -9,9 +9,9 @@ namespace quillet::cli {
 
 // One file's bytes for one lane of a multi-buffer hasher, a piece at a time.
 // A regular file larger than a piece is mapped a piece-sized window at a
-// time, which costs the processor far less than copying it out of the page
-// cache; smaller files, standard input, pipes and devices are read into a
-// buffer, as are files that cannot be mapped. Reading a mapped piece raises
+// time after its first piece, which costs the processor far less than copying
+// it out of the page cache; smaller files, standard input, pipes and devices
+// are read into a buffer, as are files that cannot be mapped. Reading a mapped piece raises
 // SIGBUS when the file shrinks meanwhile (see FaultGuard and Holds).
 class LaneInput {
 public:
@@ -33,11 +33,13 @@ public:
     bool Holds(const void* address) const;
 
 private:
+    void MapTheRest();
     void Unmap();
 
     const size_t pieceSize_;
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
+    bool firstPiece_ = false;
     bool mapped_ = false;
     uint64_t position_ = 0;  // of the next byte, while mapped
     uint64_t fileSize_ = 0;

@@ -47,18 +47,30 @@ private:
         LaneInput input;
     };
 
-    // Fills free lanes from the queue; waits there while no lane is busy.
-    // False once the queue is closed and this worker has nothing left.
+    // Hands back what the last round finished, then fills free lanes from the
+    // queue, all under one lock; waits there while no lane is busy. False
+    // once the queue is closed and this worker has nothing left.
     bool TakeJobs() {
+        std::vector<Job> claimed;
         std::unique_lock<std::mutex> lock(owner_.mutex_);
         for (;;) {
-            for (size_t i = 0; i < lanes_.size(); ++i) {
-                if (lanes_[i]->busy) continue;
-                Job job;
-                if (!owner_.ClaimJob(index_, &job)) break;
+            owner_.Publish(index_, finished_);
+            finished_.clear();
+            claimed.clear();
+            Job job;
+            while (busy_ + claimed.size() < lanes_.size() && owner_.ClaimJob(index_, &job)) {
+                claimed.push_back(std::move(job));
+            }
+            if (!claimed.empty()) {
                 lock.unlock();
-                Open(i, job);
+                size_t lane = 0;
+                for (const Job& next : claimed) {
+                    while (lanes_[lane]->busy) ++lane;
+                    Open(lane, next);
+                    ++lane;
+                }
                 lock.lock();
+                continue;
             }
             if (busy_ > 0) return true;
             if (owner_.closing_ && owner_.queue_.empty()) return false;
@@ -73,8 +85,7 @@ private:
             FileDigest failed;
             failed.openFailed = true;
             failed.error = errno;
-            std::lock_guard<std::mutex> lock(owner_.mutex_);
-            owner_.Publish(index_, lane.sequence, failed);
+            finished_.push_back({lane.sequence, failed});
             return;
         }
         lane.busy = true;
@@ -86,7 +97,9 @@ private:
     // when a mapped file faulted on the way (see Md5MultiBuffer on what that
     // leaves).
     bool HashRound(FaultGuard& guard) {
-        if (sigsetjmp(guard.jump, 1) != 0) return false;
+        // The signal mask is not saved, which would cost a system call a
+        // round; FailFaultedLane unblocks the signal after a jump.
+        if (sigsetjmp(guard.jump, 0) != 0) return false;
         guard.Arm();
         FeedHungryLanes();
         hasher_.Compress();
@@ -125,6 +138,10 @@ private:
     // The file whose mapped window the fault hit shrank while it was read:
     // it fails as a read error. A fault anywhere else is not ours.
     void FailFaultedLane(const void* address) {
+        sigset_t busError;
+        sigemptyset(&busError);
+        sigaddset(&busError, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &busError, nullptr);
         for (size_t i = 0; i < lanes_.size(); ++i) {
             if (!lanes_[i]->busy || !lanes_[i]->input.Holds(address)) continue;
             FileDigest failed;
@@ -142,8 +159,7 @@ private:
         lane.input.Close();
         lane.busy = false;
         --busy_;
-        std::lock_guard<std::mutex> lock(owner_.mutex_);
-        owner_.Publish(index_, lane.sequence, result);
+        finished_.push_back({lane.sequence, result});
     }
 
     ParallelMd5& owner_;
@@ -151,6 +167,8 @@ private:
     Md5MultiBuffer hasher_;
     std::vector<std::unique_ptr<Lane>> lanes_;
     size_t busy_ = 0;
+    // Results not yet handed back.
+    std::vector<Finished> finished_;
 };
 
 ParallelMd5::ParallelMd5(size_t workers) : slots_(kWindow) {
@@ -193,9 +211,9 @@ void ParallelMd5::Submit(const std::string& path) {
         slots_[submitted_ % kWindow].ready = false;
         queue_.push_back(Job{submitted_, path});
         ++submitted_;
+        if (!IdleWorkerNeeded()) return;
     }
-    // Idle workers all look; the first to get the lock takes the file.
-    jobsWaiting_.notify_all();
+    jobsWaiting_.notify_one();
 }
 
 FileDigest ParallelMd5::TakeOldest() {
@@ -206,29 +224,35 @@ FileDigest ParallelMd5::TakeOldest() {
     return slot.result;
 }
 
+bool ParallelMd5::IdleWorkerNeeded() const {
+    size_t freeLanes = 0;
+    for (size_t busy : workerBusy_) {
+        if (busy > 0) freeLanes += lanesPerWorker_ - busy;
+    }
+    return queue_.size() > freeLanes;
+}
+
 bool ParallelMd5::ClaimJob(size_t worker, Job* job) {
     if (queue_.empty()) return false;
     // An idle worker starts only on what the busy ones have no lanes for;
     // they take the rest on their next round.
-    if (workerBusy_[worker] == 0) {
-        size_t freeLanes = 0;
-        for (size_t busy : workerBusy_) {
-            if (busy > 0) freeLanes += lanesPerWorker_ - busy;
-        }
-        if (queue_.size() <= freeLanes) return false;
-    }
+    if (workerBusy_[worker] == 0 && !IdleWorkerNeeded()) return false;
     *job = std::move(queue_.front());
     queue_.pop_front();
     ++workerBusy_[worker];
     return true;
 }
 
-void ParallelMd5::Publish(size_t worker, uint64_t sequence, const FileDigest& result) {
-    --workerBusy_[worker];
-    Slot& slot = slots_[sequence % kWindow];
-    slot.result = result;
-    slot.ready = true;
-    if (sequence == taken_) resultReady_.notify_one();
+void ParallelMd5::Publish(size_t worker, const std::vector<Finished>& finished) {
+    bool oldestReady = false;
+    for (const Finished& f : finished) {
+        --workerBusy_[worker];
+        Slot& slot = slots_[f.sequence % kWindow];
+        slot.result = f.result;
+        slot.ready = true;
+        oldestReady = oldestReady || f.sequence == taken_;
+    }
+    if (oldestReady) resultReady_.notify_one();
 }
 
 }  // namespace quillet::cli

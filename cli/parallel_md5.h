@@ -54,16 +54,22 @@ private:
         uint64_t sequence;
         std::string path;
     };
+    struct Finished {
+        uint64_t sequence;
+        FileDigest result;
+    };
     struct Slot {
         bool ready = false;
         FileDigest result;
     };
     class Worker;
 
-    // For the workers, under mutex_: a job for worker `worker`, if it should
-    // take one, and the end of a job it took.
+    // Under mutex_: whether the queue holds more than the busy workers have
+    // free lanes for; a job for worker `worker`, if it should take one; and
+    // the results of jobs it took.
+    bool IdleWorkerNeeded() const;
     bool ClaimJob(size_t worker, Job* job);
-    void Publish(size_t worker, uint64_t sequence, const FileDigest& result);
+    void Publish(size_t worker, const std::vector<Finished>& finished);
 
     std::mutex mutex_;
     std::condition_variable jobsWaiting_;

@@ -116,6 +116,12 @@ protected:
         std::string big(3 << 20, '\0');
         for (char& c : big) c = static_cast<char>(random());
         put("big", big);
+        // Around the piece a lane reads before it maps the rest (1 MiB on
+        // machines with few cores).
+        for (size_t size : {size_t{1} << 20, (size_t{1} << 20) - 1, (size_t{1} << 20) + 1,
+                            (size_t{2} << 20) + 64}) {
+            put("piece" + std::to_string(size), big.substr(7, size));
+        }
         put("b\\c", "x");
         put("n\nl", "y");
         put("r\rr", "z");
@@ -214,6 +220,7 @@ TEST_F(CliMd5sumTest, DigestLines) {
         {{"-"}, ""},
         {{"a", "-", "a", "-"}, "read once; the second gets nothing"},
         {{"f000", "big", "f001", "f199", "big", "empty"}},
+        {{"piece1048575", "piece1048576", "piece1048577", "piece2097216"}},
     });
 }
 
