@@ -68,14 +68,17 @@ public:
     template <class Report>
     void Submit(Item item, const std::string& name, Report&& report) {
         const bool standardInput = name == kStandardInput;
-        // Standard input is read by one lane at a time, to its end.
+        // Standard input is read by one lane at a time, to its end; and the
+        // names in flight are held twice (here and in the queue), so their
+        // bytes are bounded as well as their number.
         while (hasher_.InFlight() > 0 && (hasher_.InFlight() >= ParallelMd5::kWindow ||
+                                          nameBytes_ + name.size() > kNameBytesInFlight ||
                                           (standardInput && standardInputInFlight_))) {
             TakeOne(report);
         }
         hasher_.Submit(PathOf(name));
-        items_.push_back(std::move(item));
-        isStandardInput_.push_back(standardInput);
+        items_.push_back({std::move(item), name.size(), standardInput});
+        nameBytes_ += name.size();
         standardInputInFlight_ = standardInputInFlight_ || standardInput;
     }
 
@@ -85,18 +88,27 @@ public:
     }
 
 private:
+    static constexpr size_t kNameBytesInFlight = size_t{4} << 20;
+
+    struct Pending {
+        Item item;
+        size_t nameBytes;
+        bool standardInput;
+    };
+
     template <class Report>
     void TakeOne(Report& report) {
         const FileDigest result = hasher_.TakeOldest();
-        if (isStandardInput_.front()) standardInputInFlight_ = false;
-        report(items_.front(), result);
+        const Pending& oldest = items_.front();
+        if (oldest.standardInput) standardInputInFlight_ = false;
+        nameBytes_ -= oldest.nameBytes;
+        report(oldest.item, result);
         items_.pop_front();
-        isStandardInput_.pop_front();
     }
 
     ParallelMd5& hasher_;
-    std::deque<Item> items_;
-    std::deque<bool> isStandardInput_;
+    std::deque<Pending> items_;
+    size_t nameBytes_ = 0;
     bool standardInputInFlight_ = false;
 };
 
