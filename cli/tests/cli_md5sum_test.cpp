@@ -157,6 +157,7 @@ protected:
                 "\n" + " # not a comment\n" + "MD5 (" + "(paren) x) = " + kEmpty + "\n");
         put("list.oneSpace", std::string(kAbc) + " a\n" + kEmpty + " empty\n" + kAbc + "  a\n");
         put("list.noEnd", std::string(kAbc) + "  a");
+        put("list.dash", Digest(kAbc, "-") + Digest(kAbc, "a"));
         put("list.many", RunIn(work_, "md5sum", {"f000", "f001"}, "").out);
         std::vector<std::string> all;
         for (int n = 199; n >= 0; --n) {
@@ -221,6 +222,8 @@ TEST_F(CliMd5sumTest, DigestLines) {
         {{"a", "-", "a", "-"}, "read once; the second gets nothing"},
         {{"f000", "big", "f001", "f199", "big", "empty"}},
         {{"piece1048575", "piece1048576", "piece1048577", "piece2097216"}},
+        // A file whose size says 0, and a device.
+        {{"/proc/version", "/dev/null"}},
     });
 }
 
@@ -254,6 +257,8 @@ TEST_F(CliMd5sumTest, Checks) {
         {{"-c", "-w", "list.forms"}},
         {{"-c", "list.oneSpace"}},
         {{"-c", "list.noEnd"}},
+        {{"-c", "list.dash"}, "abc"},
+        {{"-c", "list.dash"}, "not abc"},
         {{"-c", "list.many"}},
         {{"-c", "list.bad"}},
         {{"-c", "list.unreadable"}},
