@@ -196,7 +196,9 @@ bool CheckList(const std::string& listName, const Md5sumOptions& options, Parall
             break;
         }
         if (got == ListReader::Result::kLine && (text.empty() || text[0] == '#')) continue;
-        if (got == ListReader::Result::kTooLong || !parser.Parse(text, &entry)) {
+        // A list on standard input cannot also name it.
+        if (got == ListReader::Result::kTooLong || !parser.Parse(text, &entry) ||
+            (listIsStandardInput && entry.name == kStandardInput)) {
             ++counts.badLines;
             if (options.warn) {
                 Warn(shownListName + ": " + std::to_string(number) +
@@ -208,9 +210,6 @@ bool CheckList(const std::string& listName, const Md5sumOptions& options, Parall
         PendingCheck check{entry.name, {}};
         std::memcpy(check.digest, entry.digest, 16);
         checks.Submit(std::move(check), entry.name, report);
-        // A list read from standard input that names "-" hands the rest of
-        // standard input to that file; the list is not read meanwhile.
-        if (listIsStandardInput && entry.name == kStandardInput) checks.Drain(report);
     }
     checks.Drain(report);
     if (readFailed) {

@@ -268,6 +268,7 @@ TEST_F(CliMd5sumTest, Checks) {
         {{"-c"}, std::string(kAbc) + "  a\n"},
         {{"-c", "-"}, "junk\n"},
         {{"-c", "-w"}, "junk\n"},
+        {{"-c", "-w"}, std::string(kEmpty) + "  -\n" + kAbc + "  a\n"},
     });
 }
 
