@@ -15,9 +15,12 @@
 namespace quillet::cli {
 namespace {
 
-// The lanes' pieces of all workers together (mapped windows or read buffers)
-// stay within this, whatever the number of cores.
+// A lane holds at most two pieces of its file: the read buffer, which the
+// first piece of every file fills, and the mapped window of a large file.
+// Those of all workers together stay within this budget, with pieces no
+// smaller than kSmallestPiece: more workers than that allows are not started.
 constexpr size_t kPieceBudget = size_t{32} << 20;
+constexpr size_t kPiecesPerLane = 2;
 constexpr size_t kLargestPiece = size_t{1} << 20;
 constexpr size_t kSmallestPiece = size_t{16} << 10;
 
@@ -172,11 +175,12 @@ private:
 };
 
 ParallelMd5::ParallelMd5(size_t workers) : slots_(kWindow) {
-    workers_ = std::max<size_t>(workers, 1);
-    workerBusy_.assign(workers_, 0);
     lanesPerWorker_ = BestMd5LaneKernels().lanes;
+    const size_t perWorker = lanesPerWorker_ * kPiecesPerLane;
+    workers_ = std::clamp<size_t>(workers, 1, kPieceBudget / (perWorker * kSmallestPiece));
+    workerBusy_.assign(workers_, 0);
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    pieceSize_ = std::clamp(kPieceBudget / (workers_ * lanesPerWorker_) / page * page,
+    pieceSize_ = std::clamp(kPieceBudget / (workers_ * perWorker) / page * page,
                             std::max(kSmallestPiece, page), std::max(kLargestPiece, page));
     for (size_t i = 0; i < workers_; ++i) {
         threads_.emplace_back([this, i] {

@@ -116,10 +116,10 @@ protected:
         std::string big(3 << 20, '\0');
         for (char& c : big) c = static_cast<char>(random());
         put("big", big);
-        // Around the piece a lane reads before it maps the rest (1 MiB on
-        // machines with few cores).
-        for (size_t size : {size_t{1} << 20, (size_t{1} << 20) - 1, (size_t{1} << 20) + 1,
-                            (size_t{2} << 20) + 64}) {
+        // Around the piece a lane reads before it maps the rest (512 KiB on
+        // machines with few cores, less on more), and twice that.
+        for (size_t size : {size_t{512} << 10, (size_t{512} << 10) - 1, (size_t{512} << 10) + 1,
+                            size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{2} << 20) + 64}) {
             put("piece" + std::to_string(size), big.substr(7, size));
         }
         put("b\\c", "x");
@@ -221,7 +221,8 @@ TEST_F(CliMd5sumTest, DigestLines) {
         {{"-"}, ""},
         {{"a", "-", "a", "-"}, "read once; the second gets nothing"},
         {{"f000", "big", "f001", "f199", "big", "empty"}},
-        {{"piece1048575", "piece1048576", "piece1048577", "piece2097216"}},
+        {{"piece524287", "piece524288", "piece524289", "piece1048576", "piece1048577",
+          "piece2097216"}},
         // A file whose size says 0, and a device.
         {{"/proc/version", "/dev/null"}},
     });
