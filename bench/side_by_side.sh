@@ -4,14 +4,17 @@
 # each, with output to /dev/null; prints each pair's speed ratio against its
 # target and each side's peak memory (bench/time_runs.py times the runs,
 # /usr/bin/time gives the peak memory). Then a sweep of input sizes for the CLI
-# (speed and peak memory should not depend on size), and the window's
-# file-to-file path against a bare whole-file copy of the same result size.
+# (speed and peak memory should not depend on size), `md5sum` of many files
+# against coreutils md5sum, alone and run on every core by xargs (median
+# rather than best of the runs), and the window's file-to-file path against a
+# bare whole-file copy of the same result size.
 #   bench/side_by_side.sh [BUILD_DIR] [RUNS]
 # BUILD_DIR (default build/cli-release) is configured as a Release build with
 # the benchmarks and built when its programs are missing or stale.
 # Environment: QUILLET_BENCH_MIB (default 64), the size of the side-by-side
 # files; QUILLET_SWEEP_MIB (default "1 16 256 1024"), the sweep's sizes, empty
-# to skip it; QUILLET_BENCH_DIR, where the files go (default: a new folder
+# to skip it; QUILLET_MD5SUM_BENCH=0 skips the many-files section (1 GiB of
+# files); QUILLET_BENCH_DIR, where the files go (default: a new folder
 # under TMPDIR). Mind the file system: on our machines tmpfs pages take several
 # times longer to read or map than an ext4 file's pages in the page cache.
 set -euo pipefail
@@ -173,6 +176,64 @@ if [[ -n $sweep_mib ]]; then
         echo "$row |"
         rm -f sweep.bin sweep.b64
     done
+fi
+
+# md5sum_pair LABEL TARGET BYTES -- OURS... -- THEIRS...: as pair, on the
+# median of the runs, for commands over many files of BYTES in all.
+md5sum_pair() {
+    local label=$1 target=$2 bytes=$3
+    shift 4
+    local ours=() theirs=() figures
+    while [[ $1 != -- ]]; do ours+=("$1"); shift; done
+    shift
+    theirs=("$@")
+    figures="$(python3 "$timer" --median "$runs" "${ours[@]}" -- "${theirs[@]}" | tr '\n' ' ')"
+    figures+=" $(peak_kib "${ours[@]}") $(peak_kib "${theirs[@]}")"
+    awk -v label="$label" -v target="$target" -v bytes="$bytes" -v figures="$figures" 'BEGIN {
+        split(figures, f, " ")
+        ratio = f[3] / f[1]
+        printf "| %-38s | %7.0f | %7.0f | %6.2fx | %6.2fx | %5.2fx %-6s | %5.1f %-6s | %6.1f |\n",
+            label, bytes / f[1] / 1048576, bytes / f[3] / 1048576, ratio, f[4] / f[2], target,
+            (ratio >= target ? "met" : "MISSED"), f[5] / 1024, (f[5] < 65536 ? "met" : "MISSED"),
+            f[6] / 1024
+    }'
+}
+
+if [[ ${QUILLET_MD5SUM_BENCH:-1} != 0 ]]; then
+    cores=$(nproc)
+    echo
+    echo "Preparing 16 files of 64 MiB and 10,000 files of 4 KiB"
+    mkdir -p many small
+    for i in $(seq -w 1 16); do
+        dd if=/dev/urandom of="many/part$i" bs=1M count=64 iflag=fullblock status=none
+    done
+    python3 - small <<'EOF'
+import os, sys
+data = os.urandom(4096 * 10000)
+for i in range(10000):
+    with open(os.path.join(sys.argv[1], "file%05d" % i), "wb") as out:
+        out.write(data[i * 4096:(i + 1) * 4096])
+EOF
+    if ! "$cli" md5sum many/* small/* | cmp -s - <(md5sum many/* small/*); then
+        echo "quillet-cli md5sum differs from md5sum" >&2
+        exit 1
+    fi
+    sync
+    cat many/* small/* >/dev/null
+    # xargs hands each md5sum one file, $cores at a time: its best split of
+    # a few large files.
+    xargs_md5sum="printf '%s\\0' \"\$@\" | xargs -0 -P $cores -n 1 md5sum"
+    echo
+    echo "md5sum of many files, median of $runs runs each, MiB/s of input; $cores cores"
+    echo "| quillet-cli md5sum vs                  | quillet |   other |   ratio | CPU ratio | target        | MiB us (< 64) | MiB them |"
+    echo "|----------------------------------------|--------:|--------:|--------:|--------:|---------------|--------------:|-------:|"
+    md5sum_pair "16 x 64 MiB vs md5sum" 8 $((16 << 26)) -- "$cli" md5sum many/* \
+        -- md5sum many/*
+    md5sum_pair "16 x 64 MiB vs xargs -P $cores -n 1 md5sum" 4 $((16 << 26)) \
+        -- "$cli" md5sum many/* -- sh -c "$xargs_md5sum" sh many/*
+    md5sum_pair "10,000 x 4 KiB vs md5sum" 3 $((10000 << 12)) -- "$cli" md5sum small/* \
+        -- md5sum small/*
+    rm -rf many small
 fi
 
 # window_path_bench prints "wall-seconds cpu-seconds peak-KiB" of its own work.

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Times whole processes, alternating between commands, and prints for each
 the best wall time and the best CPU time (user + system) in seconds, one line
-per command: "WALL CPU".
+per command: "WALL CPU". With --median, the median of the runs instead.
 
-    time_runs.py RUNS COMMAND... [-- COMMAND...]...
+    time_runs.py [--median] RUNS COMMAND... [-- COMMAND...]...
 
 Standard output of each run goes to /dev/null. CPU time comes from wait4(),
 with microsecond resolution. On a machine shared with other work the wall time
@@ -12,6 +12,7 @@ a child of this interpreter is charged the interpreter's pages it shared
 before exec; /usr/bin/time, a small C program, does not inflate it.)
 """
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -30,23 +31,30 @@ def run_once(command):
 
 
 def main():
-    runs = int(sys.argv[1])
+    args = sys.argv[1:]
+    median = args[0] == "--median"
+    if median:
+        args = args[1:]
+    runs = int(args[0])
     commands, current = [], []
-    for word in sys.argv[2:]:
+    for word in args[1:]:
         if word == "--":
             commands.append(current)
             current = []
         else:
             current.append(word)
     commands.append(current)
-    best = [[float("inf"), float("inf")] for _ in commands]
+    times = [[] for _ in commands]
     for _ in range(runs):
-        for command, figures in zip(commands, best):
-            wall, cpu = run_once(command)
-            figures[0] = min(figures[0], wall)
-            figures[1] = min(figures[1], cpu)
-    for wall, cpu in best:
-        print(f"{wall:.6f} {cpu:.6f}")
+        for command, figures in zip(commands, times):
+            figures.append(run_once(command))
+    for figures in times:
+        walls = [wall for wall, _ in figures]
+        cpus = [cpu for _, cpu in figures]
+        if median:
+            print(f"{statistics.median(walls):.6f} {statistics.median(cpus):.6f}")
+        else:
+            print(f"{min(walls):.6f} {min(cpus):.6f}")
 
 
 if __name__ == "__main__":

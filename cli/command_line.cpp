@@ -54,6 +54,7 @@ const char kUsage[] =
     "  qp-encode       quoted-printable; CR and LF are escaped\n"
     "  qp-decode       quoted-printable to bytes\n"
     "  md5             MD5 digest as 32 lowercase hex digits, no line end\n"
+    "  md5sum          md5sum's digest lines for many files, or -c to check them\n"
     "\n"
     "options:\n"
     "  -o, --output FILE   write the result to FILE, which changes only when the\n"

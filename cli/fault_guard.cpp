@@ -5,10 +5,15 @@
 namespace quillet::cli {
 namespace {
 
-sigjmp_buf* armedJump = nullptr;
+thread_local FaultGuard* armedGuard = nullptr;
 
-void OnBusError(int signalNumber) {
-    if (armedJump != nullptr) siglongjmp(*armedJump, 1);
+void OnBusError(int signalNumber, siginfo_t* info, void* /*context*/) {
+    if (armedGuard != nullptr) {
+        FaultGuard* guard = armedGuard;
+        armedGuard = nullptr;
+        guard->faultAddress = info->si_addr;
+        siglongjmp(guard->jump, 1);
+    }
     // Not ours: die of it as the program would have.
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
@@ -19,7 +24,8 @@ void OnBusError(int signalNumber) {
 FaultGuard::FaultGuard() {
     static const bool installed = [] {
         struct sigaction action = {};
-        action.sa_handler = OnBusError;
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
         sigaction(SIGBUS, &action, nullptr);
         return true;
@@ -28,11 +34,15 @@ FaultGuard::FaultGuard() {
 }
 
 FaultGuard::~FaultGuard() {
-    armedJump = nullptr;
+    Disarm();
 }
 
 void FaultGuard::Arm() {
-    armedJump = &jump;
+    armedGuard = this;
+}
+
+void FaultGuard::Disarm() {
+    if (armedGuard == this) armedGuard = nullptr;
 }
 
 }  // namespace quillet::cli

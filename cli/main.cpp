@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/command_line.h"
 #include "cli/fault_message.h"
 #include "cli/input_source.h"
+#include "cli/md5sum.h"
 #include "cli/stream_coders.h"
 #include "cli/stream_pump.h"
 #include "front/messages.h"
@@ -98,6 +100,8 @@ int Convert(const CommandLine& line) {
 int Run(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed one's number.
     platform::ReserveClosedStandardStreams();
+    // md5sum has options of its own, --help among them.
+    if (argc >= 2 && std::strcmp(argv[1], "md5sum") == 0) return RunMd5sum(argc, argv);
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
         if (platform::StandardStreamWasClosed(STDOUT_FILENO)) return kExitFailure;

@@ -1,0 +1,83 @@
+#include "cli/list_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/descriptor_io.h"
+#include "platform/standard_streams.h"
+
+namespace quillet::cli {
+namespace {
+
+constexpr size_t kBufferSize = size_t{64} << 10;
+
+}  // namespace
+
+ListReader::~ListReader() {
+    if (ownsDescriptor_) close(descriptor_);
+}
+
+bool ListReader::Open(const char* name) {
+    if (name == nullptr) {
+        // A closed standard input holds the null device now, which would read as empty.
+        if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
+            errno = EBADF;
+            return false;
+        }
+        descriptor_ = STDIN_FILENO;
+    } else {
+        descriptor_ = open(name, O_RDONLY | O_CLOEXEC);
+        if (descriptor_ < 0) return false;
+        ownsDescriptor_ = true;
+    }
+    buffer_.reset(new char[kBufferSize]);
+    return true;
+}
+
+bool ListReader::Fill() {
+    const long got =
+        ReadSome(descriptor_, reinterpret_cast<unsigned char*>(buffer_.get()), kBufferSize);
+    if (got < 0) return false;
+    begin_ = 0;
+    end_ = static_cast<size_t>(got);
+    atEnd_ = got == 0;
+    return true;
+}
+
+ListReader::Result ListReader::Next(std::string* line) {
+    line->clear();
+    bool tooLong = false;
+    bool any = false;
+    for (;;) {
+        if (begin_ == end_) {
+            if (atEnd_) break;
+            if (!Fill()) return Result::kError;
+            if (atEnd_) break;
+        }
+        any = true;
+        const char* start = buffer_.get() + begin_;
+        const void* found = std::memchr(start, '\n', end_ - begin_);
+        const size_t length =
+            found != nullptr ? static_cast<const char*>(found) - start : end_ - begin_;
+        if (!tooLong && line->size() + length <= kLongestLine) {
+            line->append(start, length);
+        } else {
+            tooLong = true;
+            line->clear();
+        }
+        begin_ += length;
+        if (found != nullptr) {
+            ++begin_;
+            break;
+        }
+    }
+    if (!any) return Result::kEnd;
+    if (tooLong) return Result::kTooLong;
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return Result::kLine;
+}
+
+}  // namespace quillet::cli
