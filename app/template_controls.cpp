@@ -12,6 +12,7 @@
 #include "app/dialog_font.h"
 #include "app/group_box_frame.h"
 #include "app/multi_line_edit.h"
+#include "app/output_view.h"
 
 namespace quillet {
 namespace {
@@ -62,24 +63,28 @@ QWidget* MakeEdit(const DialogControl& control, QWidget* parent) {
         edit->setAcceptDrops(false);
         return edit;
     }
-    auto* edit = new MultiLineEdit(Has(control.style, rc::ES_WANTRETURN), parent);
-    edit->setReadOnly(readOnly);
-    bool scrollsAcross =
-        Has(control.style, rc::ES_AUTOHSCROLL) || Has(control.style, rc::WS_HSCROLL);
-    edit->setLineWrapMode(scrollsAcross ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-    edit->setVerticalScrollBarPolicy(Has(control.style, rc::WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                        : Qt::ScrollBarAlwaysOff);
-    edit->setHorizontalScrollBarPolicy(Has(control.style, rc::WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                          : Qt::ScrollBarAlwaysOff);
+    QAbstractScrollArea* box;
     if (readOnly) {
+        // A read-only box only shows a result, which may be hundreds of
+        // megabytes: a view that draws the lines on screen, never a document.
+        box = new OutputView(parent);
         // Read-only edit boxes show the dialog's face colour, not a writing field.
-        QPalette palette = edit->palette();
+        QPalette palette = box->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-        edit->setPalette(palette);
+        box->setPalette(palette);
+    } else {
+        auto* edit = new MultiLineEdit(Has(control.style, rc::ES_WANTRETURN), parent);
+        bool scrollsAcross =
+            Has(control.style, rc::ES_AUTOHSCROLL) || Has(control.style, rc::WS_HSCROLL);
+        edit->setLineWrapMode(scrollsAcross ? QPlainTextEdit::NoWrap
+                                            : QPlainTextEdit::WidgetWidth);
+        box = edit;
     }
-    edit->setAcceptDrops(false);
-    edit->viewport()->setAcceptDrops(false);
-    return edit;
+    box->setVerticalScrollBarPolicy(Has(control.style, rc::WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                       : Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Has(control.style, rc::WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                         : Qt::ScrollBarAlwaysOff);
+    return box;
 }
 
 QWidget* MakeControl(const DialogControl& control, QWidget* parent) {

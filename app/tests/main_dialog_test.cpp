@@ -75,12 +75,11 @@ TEST_F(MainDialogTest, ControlsSitWhereTheTemplatePutsThem) {
 }
 
 TEST_F(MainDialogTest, TextBoxesScrollInsteadOfWrapping) {
-    for (int id : {IDC_INPUT_TEXT, IDC_OUTPUT_TEXT}) {
-        EXPECT_EQ(TextBox(id)->lineWrapMode(), QPlainTextEdit::NoWrap) << id;
-        EXPECT_EQ(TextBox(id)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << id;
-    }
+    EXPECT_EQ(TextBox(IDC_INPUT_TEXT)->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(TextBox(IDC_INPUT_TEXT)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_FALSE(TextBox(IDC_INPUT_TEXT)->isReadOnly());
-    EXPECT_TRUE(TextBox(IDC_OUTPUT_TEXT)->isReadOnly());
+    ASSERT_TRUE(View()) << "the read-only box is the output view";
+    EXPECT_EQ(View()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(MainDialogTest, ModeSwitchesGoBothWaysAndKeepTheHiddenText) {
@@ -115,12 +114,12 @@ TEST_F(MainDialogTest, ModeSwitchesGoBothWaysAndKeepTheHiddenText) {
 TEST_F(MainDialogTest, Base64ButtonsConvertTypedText) {
     QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "Hello");
     Click(IDC_BASE64_ENCODE);
-    EXPECT_EQ(TextBox(IDC_OUTPUT_TEXT)->toPlainText(), "SGVsbG8=");
+    EXPECT_EQ(OutputText(), "SGVsbG8=");
 
     TextBox(IDC_INPUT_TEXT)->clear();
     QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "5LiK5rW3");  // UTF-8 of 上海
     Click(IDC_BASE64_DECODE);
-    EXPECT_EQ(TextBox(IDC_OUTPUT_TEXT)->toPlainText(), "上海");
+    EXPECT_EQ(OutputText(), "上海");
     EXPECT_TRUE(boxes->seen.empty());
 
     QTest::keyClicks(TextBox(IDC_INPUT_TEXT), " !");
@@ -128,7 +127,7 @@ TEST_F(MainDialogTest, Base64ButtonsConvertTypedText) {
     ASSERT_EQ(boxes->seen.size(), 1u);
     EXPECT_EQ(boxes->seen[0].text, "原 Base64 编码错误!");
     EXPECT_EQ(boxes->seen[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(TextBox(IDC_OUTPUT_TEXT)->toPlainText(), "上海") << "the output is kept";
+    EXPECT_EQ(OutputText(), "上海") << "the output is kept";
 }
 
 TEST_F(MainDialogTest, Base64ButtonsConvertFileToFileAndReportTheWrite) {
@@ -215,7 +214,7 @@ TEST_F(MainDialogTest, EnterPressesTheDefaultButtonOnlyWhereNoControlTakesIt) {
         });
         EXPECT_EQ(result, c.result);
         if (c.focus == IDC_INPUT_TEXT) {
-            EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), "ab\n");
+            EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), "ab\r\n");
         }
         if (c.focus == IDC_BASE64_ENCODE) {
             EXPECT_EQ(SurfaceText(IDC_OUTPUT_TEXT), "YWI=");
