@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,9 @@
 
 namespace quillet {
 namespace {
+
+// Room for a window manager's icon and its minimize, maximize and close buttons.
+constexpr int kTitleBarButtonsWidth = 200;
 
 QString WidgetText(const QWidget* widget) {
     if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
@@ -58,6 +62,17 @@ void SetWidgetText(QWidget* widget, const std::string& bytes) {
     } else {
         widget->setWindowTitle(text);
     }
+}
+
+// A short message makes a box so narrow that the window manager cuts its
+// caption; a box is at least as wide as its caption and title-bar buttons.
+void KeepCaptionVisible(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    int width = title.horizontalAdvance(box.windowTitle()) + kTitleBarButtonsWidth;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -142,6 +157,7 @@ void QtDialogSurface::ShowMessage(bool warning, const char* text) {
                     QString::fromUtf8(kAppCaption), QString::fromLocal8Bit(text ? text : ""),
                     QMessageBox::Ok, &dialog_);
     box.setTextFormat(Qt::PlainText);  // a file name is never markup
+    KeepCaptionVisible(box);
     // A box that tells of a run shows the plain pointer, not the run's busy one.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 #include "app/app_icon.h"
 #include "app/dialog_font.h"
@@ -135,9 +136,12 @@ Qt::WindowFlags WindowFlagsFor(const DialogTemplate& dialog, bool owned) {
 void CentreOnScreen(QWidget& window) {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                    screen->availableGeometry())
-                    .topLeft());
+    QRect area = screen->availableGeometry();
+    QPoint topLeft =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), area).topLeft();
+    // A window larger than the screen (a high scale factor on a small screen)
+    // keeps its title bar and its top left corner on the screen.
+    window.move(std::max(topLeft.x(), area.left()), std::max(topLeft.y(), area.top()));
 }
 
 TemplateControls BuildFromTemplate(QDialog& dialog, const DialogTemplate& tpl) {

@@ -2,11 +2,13 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include "app/dialog_font.h"
 #include "app/resource_script.h"
+#include "app/template_controls.h"
 #include "app/tests/main_dialog_fixture.h"
 #include "front/control_ids.h"
 
@@ -245,6 +247,30 @@ TEST(MainDialogRun, RunsModallyUntilExitAndReturnsZero) {
     });
     QTimer::singleShot(2000, dialog.get(), [&] { dialog->done(-1); });
     EXPECT_EQ(dialog->Run(), 0);
+}
+
+TEST_F(MainDialogTest, AWindowLargerThanTheScreenKeepsItsTitleBarOnIt) {
+    QWidget large;
+    QRect area = large.screen()->availableGeometry();
+    large.setFixedSize(area.size() * 2);
+    CentreOnScreen(large);
+    EXPECT_EQ(large.pos(), area.topLeft());
+    QWidget small;
+    small.setFixedSize(area.size() / 2);
+    CentreOnScreen(small);
+    EXPECT_EQ(small.geometry().center(), area.center());
+}
+
+TEST_F(MainDialogTest, AShortMessageBoxIsWideEnoughForItsCaption) {
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                width = box->width();
+    });
+    dialog->Surface().Warn("请输入文件名");
+    QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GE(width, title.horizontalAdvance("Quillet") + 150);
 }
 
 }  // namespace
