@@ -62,8 +62,7 @@ intptr_t GuiThreadSurface::RunModal(int templateId) {
 bool GuiThreadSurface::ChooseFile(bool open, const char* filter, const char* defaultExtension,
                                   const char* initialFileName, char* path, int32_t capacity) {
     return OnWindowThread([&] {
-        return target_.ChooseFile(open, filter, defaultExtension, initialFileName, path,
-                                  capacity);
+        return target_.ChooseFile(open, filter, defaultExtension, initialFileName, path, capacity);
     });
 }
 

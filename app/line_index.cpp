@@ -17,7 +17,8 @@ void LineIndex::Build(std::string_view text) {
         auto* found = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
         size_t newline = found ? static_cast<size_t>(found - data) : size;
         // A CR just before the LF belongs to it; any other CR breaks the line.
-        size_t plainEnd = found && newline > at && data[newline - 1] == '\r' ? newline - 1 : newline;
+        size_t plainEnd =
+            found && newline > at && data[newline - 1] == '\r' ? newline - 1 : newline;
         for (size_t from = at; from < plainEnd;) {
             auto* cr = static_cast<const char*>(std::memchr(data + from, '\r', plainEnd - from));
             if (!cr) break;

@@ -141,7 +141,8 @@ void MainDialog::RunInBackground(std::function<void(DialogSurface&)> job) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     worker_ = std::thread([this, job = std::move(job)] {
         job(*workerSurface_);
-        QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FinishRun(); }, Qt::QueuedConnection);
     });
 }
 

@@ -99,10 +99,9 @@ int OutputView::VisibleLines() const {
 void OutputView::UpdateScrollBars() {
     int visible = VisibleLines();
     size_t count = lines_.Count();
-    int lastTop = static_cast<int>(std::min<size_t>(count > static_cast<size_t>(visible)
-                                                        ? count - static_cast<size_t>(visible)
-                                                        : 0,
-                                                    INT32_MAX));
+    int lastTop = static_cast<int>(std::min<size_t>(
+        count > static_cast<size_t>(visible) ? count - static_cast<size_t>(visible) : 0,
+        INT32_MAX));
     verticalScrollBar()->setRange(0, lastTop);
     verticalScrollBar()->setPageStep(visible);
     verticalScrollBar()->setSingleStep(1);
@@ -124,8 +123,8 @@ OutputView::Glyph OutputView::GlyphAt(size_t offset, size_t lineEnd, qreal x) co
         return {1, next - x, {}};
     }
     if (byte < 0x80) return {1, asciiAdvance_[byte], {}};
-    size_t length = CharacterLength(std::string_view(bytes_).substr(offset, lineEnd - offset),
-                                    encoding_);
+    size_t length =
+        CharacterLength(std::string_view(bytes_).substr(offset, lineEnd - offset), encoding_);
     decoder_.resetState();
     QString text = decoder_.decode(QByteArrayView(bytes_.data() + offset, length));
     return {length, QFontMetricsF(font()).horizontalAdvance(text), text};
@@ -317,8 +316,8 @@ void OutputView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void OutputView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* copy = menu.addAction(QAbstractScrollArea::tr("&Copy"), this,
-                                   [this] { CopySelection(); });
+    QAction* copy =
+        menu.addAction(QAbstractScrollArea::tr("&Copy"), this, [this] { CopySelection(); });
     copy->setEnabled(SelectionStart() != SelectionEnd());
     menu.addAction(QAbstractScrollArea::tr("Select All"), this, [this] { SelectAll(); });
     menu.exec(event->globalPos());

@@ -16,8 +16,8 @@
 
 #include "app/about_dialog.h"
 #include "app/display_encoding.h"
-#include "app/output_view.h"
 #include "app/file_chooser.h"
+#include "app/output_view.h"
 #include "front/control_ids.h"
 #include "front/messages.h"
 

@@ -77,8 +77,7 @@ QWidget* MakeEdit(const DialogControl& control, QWidget* parent) {
         auto* edit = new MultiLineEdit(Has(control.style, rc::ES_WANTRETURN), parent);
         bool scrollsAcross =
             Has(control.style, rc::ES_AUTOHSCROLL) || Has(control.style, rc::WS_HSCROLL);
-        edit->setLineWrapMode(scrollsAcross ? QPlainTextEdit::NoWrap
-                                            : QPlainTextEdit::WidgetWidth);
+        edit->setLineWrapMode(scrollsAcross ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         box = edit;
     }
     box->setVerticalScrollBarPolicy(Has(control.style, rc::WS_VSCROLL) ? Qt::ScrollBarAlwaysOn

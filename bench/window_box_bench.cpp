@@ -77,7 +77,8 @@ int main(int argc, char* argv[]) {
     // The file path's "成功" box is answered at once.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
     });
     answer.start(1);
     auto* view = qobject_cast<quillet::OutputView*>(dialog->Control(quillet::IDC_OUTPUT_TEXT));
@@ -128,7 +129,6 @@ int main(int argc, char* argv[]) {
         return Usage();
     }
     double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("%.3f %ld %ld %zu\n", seconds, before, StatusKib("VmHWM:"),
-                view->Bytes().size());
+    std::printf("%.3f %ld %ld %zu\n", seconds, before, StatusKib("VmHWM:"), view->Bytes().size());
     return 0;
 }

@@ -12,8 +12,8 @@
 
 #include "app/main_dialog.h"
 #include "app/output_view.h"
-#include "front/control_ids.h"
 #include "app/tests/message_box_catcher.h"
+#include "front/control_ids.h"
 
 namespace quillet::testing {
 

@@ -33,7 +33,12 @@ TEST_F(WindowTextTest, EveryLineBreakOfTheInputBoxComesBackAsCrLf) {
              QTest::keyClicks(box, "line2");
          },
          "line1\r\nline2"},
-        {"Shift+Enter", [&] { QTest::keyClicks(box, "a"), QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier), QTest::keyClicks(box, "b"); }, "a\r\nb"},
+        {"Shift+Enter",
+         [&] {
+             QTest::keyClicks(box, "a"), QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier),
+                 QTest::keyClicks(box, "b");
+         },
+         "a\r\nb"},
         {"pasted LF", [&] { Paste(box, "a\nb\n"); }, "a\r\nb\r\n"},
         {"pasted CR LF", [&] { Paste(box, "a=\r\nb\r\n"); }, "a=\r\nb\r\n"},
         {"pasted CR", [&] { Paste(box, "a\rb"); }, "a\r\nb"},
@@ -115,12 +120,12 @@ TEST_F(WindowTextTest, TheOutputViewSelectsWithTheMouseAndCopiesCrLf) {
     dialog->Surface().SetText(IDC_OUTPUT_TEXT, "first line\r\nsecond line\r\nthird");
     QWidget* area = View()->viewport();
     int lineHeight = View()->fontMetrics().lineSpacing();
-    QPoint start(2, lineHeight / 2 + 2);                  // before "first"
+    QPoint start(2, lineHeight / 2 + 2);                    // before "first"
     QPoint end(area->width() - 4, lineHeight * 3 / 2 + 2);  // past the end of "second line"
     QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(area, end);
-    QMouseEvent move(QEvent::MouseMove, end, area->mapToGlobal(end), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, end, area->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(area, &move);
     QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, end);
     EXPECT_EQ(View()->SelectedBytes(), "first line\r\nsecond line");
@@ -246,7 +251,8 @@ TEST(DisplayEncodingTest, Gb18030CharactersAreNeverSplit) {
     EXPECT_EQ(CharacterLength(text.substr(1), DisplayEncoding::kGb18030), 2u);
     EXPECT_EQ(CharacterLength(text.substr(3), DisplayEncoding::kGb18030), 4u);
     EXPECT_EQ(CharacterLength(text.substr(7), DisplayEncoding::kGb18030), 1u);
-    EXPECT_EQ(DecodeForDisplay("\x81\x30\x81\x30", DisplayEncoding::kGb18030), QString(QChar(0x80)));
+    EXPECT_EQ(DecodeForDisplay("\x81\x30\x81\x30", DisplayEncoding::kGb18030),
+              QString(QChar(0x80)));
 }
 
 }  // namespace
