@@ -47,7 +47,13 @@ bool IsValidUtf8(std::string_view text) {
     size_t size = text.size();
     size_t at = 0;
     while (at < size) {
-        // Mail is mostly ASCII: step over it eight bytes at a time.
+        // Mail is mostly ASCII: step over it 32 bytes at a time.
+        while (at + 32 <= size) {
+            uint64_t words[4];
+            std::memcpy(words, bytes + at, sizeof words);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) break;
+            at += 32;
+        }
         while (at + 8 <= size) {
             uint64_t word;
             std::memcpy(&word, bytes + at, 8);

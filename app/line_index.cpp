@@ -2,35 +2,51 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quillet {
+namespace {
+
+// Offset of the first CR or LF at or after `from`, or `size`. Results are
+// mostly short lines, so this looks at sixteen bytes at a time rather than
+// calling memchr twice per line.
+size_t NextBreakByte(const char* data, size_t from, size_t size) {
+    size_t at = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; at + 16 <= size; at += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+        if (hits != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; at < size; ++at)
+        if (data[at] == '\n' || data[at] == '\r') return at;
+    return size;
+}
+
+}  // namespace
 
 void LineIndex::Build(std::string_view text) {
     text_ = text;
     starts_.clear();
     starts_.push_back(0);
+    longest_ = 0;
     const char* data = text.data();
     size_t size = text.size();
-    size_t at = 0;
-    auto add = [this](size_t start) { starts_.push_back(static_cast<uint32_t>(start)); };
-    while (at < size) {
-        auto* found = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
-        size_t newline = found ? static_cast<size_t>(found - data) : size;
-        // A CR just before the LF belongs to it; any other CR breaks the line.
-        size_t plainEnd =
-            found && newline > at && data[newline - 1] == '\r' ? newline - 1 : newline;
-        for (size_t from = at; from < plainEnd;) {
-            auto* cr = static_cast<const char*>(std::memchr(data + from, '\r', plainEnd - from));
-            if (!cr) break;
-            from = static_cast<size_t>(cr - data) + 1;
-            add(from);
-        }
-        if (!found) break;
-        at = newline + 1;
-        add(at);
+    size_t lineStart = 0;
+    for (size_t at = NextBreakByte(data, 0, size); at < size; at = NextBreakByte(data, at, size)) {
+        // CR LF is one break; a lone CR or LF is one too.
+        at += data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;
+        longest_ = std::max(longest_, at - lineStart);
+        starts_.push_back(static_cast<uint32_t>(at));
+        lineStart = at;
     }
-    for (size_t line = 0; line < starts_.size(); ++line)
-        longest_ = std::max(longest_, Next(line) - starts_[line]);
+    longest_ = std::max(longest_, size - lineStart);
 }
 
 size_t LineIndex::Next(size_t line) const {

@@ -1,5 +1,7 @@
 #include "app/output_view.h"
 
+#include <sys/mman.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,6 +13,7 @@
 #include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace quillet {
@@ -20,6 +23,7 @@ namespace {
 constexpr int kMargin = 4;
 // Tab stops every eight average characters.
 constexpr int kTabColumns = 8;
+constexpr size_t kLargePage = size_t{2} << 20;
 
 }  // namespace
 
@@ -34,9 +38,44 @@ OutputView::OutputView(QWidget* parent)
     UpdateScrollBars();
 }
 
-void OutputView::SetBytes(std::string bytes) {
-    bytes.resize(strnlen(bytes.data(), bytes.size()));
-    bytes_ = std::move(bytes);
+void OutputView::FreeBlock::operator()(char* block) const {
+    std::free(block);
+}
+
+void OutputView::SetText(const char* text) {
+    Store(text ? text : "", text ? std::strlen(text) : 0);
+}
+
+void OutputView::SetBytes(std::string_view bytes) {
+    auto* zero = static_cast<const char*>(std::memchr(bytes.data(), '\0', bytes.size()));
+    Store(bytes.data(), zero ? static_cast<size_t>(zero - bytes.data()) : bytes.size());
+}
+
+void OutputView::Store(const char* data, size_t size) {
+    block_.reset();
+    bytes_ = {};
+    // A large result is copied into memory the kernel may map in large pages:
+    // a few hundred faults instead of tens of thousands.
+    size_t capacity = size + 1;
+    char* block = nullptr;
+    if (capacity >= kLargePage) {
+        capacity = (capacity + kLargePage - 1) / kLargePage * kLargePage;
+        block = static_cast<char*>(std::aligned_alloc(kLargePage, capacity));
+#ifdef MADV_HUGEPAGE
+        if (block) madvise(block, capacity, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = static_cast<char*>(std::malloc(capacity));
+    }
+    if (!block) {  // no room for the result: show nothing rather than part of it
+        size = 0;
+        block = static_cast<char*>(std::malloc(1));
+        if (!block) return;
+    }
+    if (size > 0) std::memcpy(block, data, size);
+    block[size] = '\0';
+    block_.reset(block);
+    bytes_ = std::string_view(block, size);
     lines_.Build(bytes_);
     encoding_ = ChooseDisplayEncoding(bytes_);
     decoder_ = DecoderFor(encoding_);
@@ -60,7 +99,7 @@ size_t OutputView::SelectionEnd() const {
 }
 
 std::string_view OutputView::SelectedBytes() const {
-    return std::string_view(bytes_).substr(SelectionStart(), SelectionEnd() - SelectionStart());
+    return bytes_.substr(SelectionStart(), SelectionEnd() - SelectionStart());
 }
 
 void OutputView::Select(size_t anchor, size_t end) {

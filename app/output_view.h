@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,11 @@ public:
 
     explicit OutputView(QWidget* parent = nullptr);
 
-    // Replaces the text with `bytes` up to their first zero byte.
-    void SetBytes(std::string bytes);
-    const std::string& Bytes() const { return bytes_; }
+    // Replaces the text with a copy of `text`, up to its terminating NUL.
+    void SetText(const char* text);
+    // Replaces the text with a copy of `bytes` up to their first zero byte.
+    void SetBytes(std::string_view bytes);
+    std::string_view Bytes() const { return bytes_; }
     DisplayEncoding Encoding() const { return encoding_; }
     size_t LineCount() const { return lines_.Count(); }
     size_t FirstVisibleLine() const;
@@ -65,7 +68,13 @@ private:
     int VisibleLines() const;
     int LineHeight() const;
 
-    std::string bytes_;
+    void Store(const char* data, size_t size);
+
+    struct FreeBlock {
+        void operator()(char* block) const;
+    };
+    std::unique_ptr<char[], FreeBlock> block_;
+    std::string_view bytes_;
     LineIndex lines_;
     DisplayEncoding encoding_ = DisplayEncoding::kUtf8;
     mutable QStringDecoder decoder_;

@@ -95,7 +95,7 @@ QWidget* QtDialogSurface::Control(int id) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-const std::string& QtDialogSurface::Text(int id) {
+std::string_view QtDialogSurface::Text(int id) {
     if (auto kept = texts_.find(id); kept != texts_.end()) return kept->second;
     QWidget* widget = Control(id);
     if (auto* view = qobject_cast<OutputView*>(widget)) return view->Bytes();
@@ -122,7 +122,7 @@ int32_t QtDialogSurface::TextLength(int id) {
 
 int32_t QtDialogSurface::GetText(int id, char* buffer, int32_t capacity) {
     if (!buffer || capacity <= 0) return 0;
-    const std::string& text = Text(id);
+    std::string_view text = Text(id);
     size_t count = std::min<size_t>(text.size(), static_cast<size_t>(capacity) - 1);
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
@@ -132,12 +132,12 @@ int32_t QtDialogSurface::GetText(int id, char* buffer, int32_t capacity) {
 void QtDialogSurface::SetText(int id, const char* text) {
     QWidget* widget = Control(id);
     if (!widget) return;
-    std::string bytes = text ? text : "";
     // The output view keeps the bytes itself.
     if (auto* view = qobject_cast<OutputView*>(widget)) {
-        view->SetBytes(std::move(bytes));
+        view->SetText(text);
         return;
     }
+    std::string bytes = text ? text : "";
     settingText_ = true;
     SetWidgetText(widget, bytes);
     settingText_ = false;
