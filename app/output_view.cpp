@@ -34,8 +34,7 @@ OutputView::OutputView(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
     MeasureFont();
-    lines_.Build(bytes_);
-    UpdateScrollBars();
+    SetText("");
 }
 
 void OutputView::FreeBlock::operator()(char* block) const {

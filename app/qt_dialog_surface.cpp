@@ -124,7 +124,7 @@ int32_t QtDialogSurface::GetText(int id, char* buffer, int32_t capacity) {
     if (!buffer || capacity <= 0) return 0;
     std::string_view text = Text(id);
     size_t count = std::min<size_t>(text.size(), static_cast<size_t>(capacity) - 1);
-    std::memcpy(buffer, text.data(), count);
+    if (count > 0) std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<int32_t>(count);
 }
