@@ -29,27 +29,34 @@ input=$work/input.bin
 head -c $((size_mib << 20)) /dev/urandom >"$input"
 sync
 
-# best of $runs for each side, alternating: "seconds before_kib peak_kib result_bytes"
+# best of $runs for each side, alternating:
+# "seconds before_kib peak_kib result_bytes cpu_seconds"
 best() { sort -n | head -1; }
-printf '%-14s %10s %10s %7s %12s %12s %10s\n' conversion box_s file_s ratio peak_MiB budget_MiB result_MiB
+best_cpu() { sort -n -k5 | head -1 | cut -d' ' -f5; }
+printf '%-14s %8s %8s %7s %8s %8s %7s %9s %10s %10s\n' conversion box_s file_s ratio \
+    box_cpu file_cpu ratio peak_MiB budget_MiB result_MiB
 for command in base64-encode qp-encode; do
     box=() file=()
     for ((run = 0; run < runs; run++)); do
         box+=("$("$bench" box "$command" "$input" 2>/dev/null)")
         file+=("$("$bench" file "$command" "$input" "$work/out" 2>/dev/null)")
     done
-    read -r box_s box_before box_peak result < <(printf '%s\n' "${box[@]}" | best)
-    read -r file_s _ _ _ < <(printf '%s\n' "${file[@]}" | best)
+    read -r box_s box_before box_peak result _ < <(printf '%s\n' "${box[@]}" | best)
+    read -r file_s _ _ _ _ < <(printf '%s\n' "${file[@]}" | best)
+    box_cpu=$(printf '%s\n' "${box[@]}" | best_cpu)
+    file_cpu=$(printf '%s\n' "${file[@]}" | best_cpu)
     # Peak memory beyond what the open window held before the click.
-    awk -v c="$command" -v b="$box_s" -v f="$file_s" -v before="$box_before" -v peak="$box_peak" \
-        -v result="$result" -v input=$((size_mib << 20)) 'BEGIN {
-        printf "%-14s %10.2f %10.2f %6.2fx %12.0f %12.0f %10.0f\n", c, b, f, b / f,
-            (peak - before) / 1024, (input + 2 * result) / 1048576, result / 1048576 }'
+    awk -v c="$command" -v b="$box_s" -v f="$file_s" -v bc="$box_cpu" -v fc="$file_cpu" \
+        -v before="$box_before" -v peak="$box_peak" -v result="$result" \
+        -v input=$((size_mib << 20)) 'BEGIN {
+        printf "%-14s %8.2f %8.2f %6.2fx %8.2f %8.2f %6.2fx %9.0f %10.0f %10.0f\n", c, b, f,
+            b / f, bc, fc, bc / fc, (peak - before) / 1024, (input + 2 * result) / 1048576,
+            result / 1048576 }'
 done
 rm -f "$work/out"
 
 copies=()
 for ((run = 0; run < runs; run++)); do copies+=("$("$bench" copy "$copy_mib" 2>/dev/null)"); done
-read -r copy_s _ copy_peak _ < <(printf '%s\n' "${copies[@]}" | best)
+read -r copy_s _ copy_peak _ _ < <(printf '%s\n' "${copies[@]}" | best)
 printf 'Ctrl+A, Ctrl+C of a %d MiB box, clipboard text read back: %.2f s (peak %.0f MiB)\n' \
     "$copy_mib" "$copy_s" "$((copy_peak / 1024))"

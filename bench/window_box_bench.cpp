@@ -5,7 +5,12 @@
 // COMMAND is base64-encode or qp-encode. The time runs from the button's click
 // until the window has painted the result and takes input again (or, for copy,
 // until the clipboard holds the text and gives it back). Prints the seconds,
-// the resident memory before the click and the peak resident memory, in KiB.
+// the resident memory before the click and the peak resident memory in KiB,
+// the result's size in bytes, and the CPU seconds (user and system) of all
+// the process's threads, which the other work on a shared machine disturbs
+// less than the wall time.
+#include <sys/resource.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +31,13 @@
 namespace {
 
 using quillet::MainDialog;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // VmRSS or VmHWM of this process, in KiB.
 long StatusKib(const char* field) {
@@ -86,6 +98,7 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer clock;
     long before = 0;
+    double cpuBefore = 0;
     if (mode == "box" || mode == "file") {
         int command = CommandId(argv[2]);
         if (command < 0 || argc < (mode == "box" ? 4 : 5)) return Usage();
@@ -99,6 +112,7 @@ int main(int argc, char* argv[]) {
         }
         QCoreApplication::processEvents();
         before = StatusKib("VmRSS:");
+        cpuBefore = CpuSeconds();
         clock.start();
         Press(*dialog, command);
         WaitUntilIdle(*dialog);
@@ -114,6 +128,7 @@ int main(int argc, char* argv[]) {
         text = std::string();
         QCoreApplication::processEvents();
         before = StatusKib("VmRSS:");
+        cpuBefore = CpuSeconds();
         clock.start();
         view->setFocus();
         Key(view, Qt::Key_A, Qt::ControlModifier);
@@ -129,6 +144,8 @@ int main(int argc, char* argv[]) {
         return Usage();
     }
     double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("%.3f %ld %ld %zu\n", seconds, before, StatusKib("VmHWM:"), view->Bytes().size());
+    double cpu = CpuSeconds() - cpuBefore;
+    std::printf("%.3f %ld %ld %zu %.3f\n", seconds, before, StatusKib("VmHWM:"),
+                view->Bytes().size(), cpu);
     return 0;
 }
