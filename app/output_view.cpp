@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -234,11 +233,11 @@ void OutputView::paintEvent(QPaintEvent*) {
             painter.fillRect(QRectF(x, top, averageAdvance_, lineHeight), highlight);
     }
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(viewport());
-        option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
-        option.backgroundColor = colours.color(QPalette::Base);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, viewport());
+        // An outline in the highlight colour: a style's filled focus frame
+        // would tint the text.
+        painter.setPen(QPen(highlight, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
     }
 }
 
