@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,15 +16,13 @@
 #include "app/about_dialog.h"
 #include "app/display_encoding.h"
 #include "app/file_chooser.h"
+#include "app/message_box_shape.h"
 #include "app/output_view.h"
 #include "front/control_ids.h"
 #include "front/messages.h"
 
 namespace quillet {
 namespace {
-
-// Room for a window manager's icon and its minimize, maximize and close buttons.
-constexpr int kTitleBarButtonsWidth = 200;
 
 QString WidgetText(const QWidget* widget) {
     if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
@@ -62,17 +59,6 @@ void SetWidgetText(QWidget* widget, const std::string& bytes) {
     } else {
         widget->setWindowTitle(text);
     }
-}
-
-// A short message makes a box so narrow that the window manager cuts its
-// caption; a box is at least as wide as its caption and title-bar buttons.
-void KeepCaptionVisible(QMessageBox& box) {
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid) return;
-    QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
-    int width = title.horizontalAdvance(box.windowTitle()) + kTitleBarButtonsWidth;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -158,6 +144,7 @@ void QtDialogSurface::ShowMessage(bool warning, const char* text) {
                     QMessageBox::Ok, &dialog_);
     box.setTextFormat(Qt::PlainText);  // a file name is never markup
     KeepCaptionVisible(box);
+    WrapLongText(box);
     // A box that tells of a run shows the plain pointer, not the run's busy one.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();

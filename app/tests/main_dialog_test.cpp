@@ -273,5 +273,25 @@ TEST_F(MainDialogTest, AShortMessageBoxIsWideEnoughForItsCaption) {
     EXPECT_GE(width, title.horizontalAdvance("Quillet") + 150);
 }
 
+TEST_F(MainDialogTest, ALongFileNameWrapsInsideItsMessageBox) {
+    std::string name = "/tmp/" + std::string(60, 'a') + "/" + std::string(200, 'b') + ".txt";
+    std::string message = "输出到文件[" + name + "]失败！";
+    QRect box;
+    int textWidth = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible()) {
+                box = shown->geometry();
+                textWidth = shown->fontMetrics().horizontalAdvance(shown->text());
+            }
+    });
+    dialog->Surface().Warn(message.c_str());
+    ASSERT_EQ(boxes->seen.size(), 1u);
+    EXPECT_EQ(boxes->seen[0].text.toStdString(), message) << "the text itself is unchanged";
+    EXPECT_GT(textWidth, 0);
+    EXPECT_LT(box.width(), textWidth) << "the name wraps";
+    EXPECT_TRUE(dialog->screen()->availableGeometry().contains(box)) << "and fits the screen";
+}
+
 }  // namespace
 }  // namespace quillet::testing
