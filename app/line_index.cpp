@@ -33,8 +33,9 @@ size_t NextBreakByte(const char* data, size_t from, size_t size) {
 
 void LineIndex::Build(std::string_view text) {
     text_ = text;
-    starts_.clear();
-    starts_.push_back(0);
+    checkpoints_.clear();
+    checkpoints_.push_back({0, 0});
+    count_ = 1;
     longest_ = 0;
     const char* data = text.data();
     size_t size = text.size();
@@ -43,28 +44,56 @@ void LineIndex::Build(std::string_view text) {
         // CR LF is one break; a lone CR or LF is one too.
         at += data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1;
         longest_ = std::max(longest_, at - lineStart);
-        starts_.push_back(static_cast<uint32_t>(at));
+        const Checkpoint& last = checkpoints_.back();
+        if (count_ - last.line >= kLinesPerCheckpoint || at - last.start >= kBytesPerCheckpoint)
+            checkpoints_.push_back({static_cast<uint32_t>(count_), static_cast<uint32_t>(at)});
+        ++count_;
         lineStart = at;
     }
     longest_ = std::max(longest_, size - lineStart);
 }
 
+size_t LineIndex::NextStart(size_t start) const {
+    size_t at = NextBreakByte(text_.data(), start, text_.size());
+    if (at >= text_.size()) return text_.size();
+    return at + (text_[at] == '\r' && at + 1 < text_.size() && text_[at + 1] == '\n' ? 2 : 1);
+}
+
+size_t LineIndex::Start(size_t line) const {
+    auto after = std::upper_bound(
+        checkpoints_.begin(), checkpoints_.end(), line,
+        [](size_t wanted, const Checkpoint& checkpoint) { return wanted < checkpoint.line; });
+    const Checkpoint& from = *(after - 1);
+    size_t start = from.start;
+    for (size_t skip = line - from.line; skip > 0; --skip) start = NextStart(start);
+    return start;
+}
+
 size_t LineIndex::Next(size_t line) const {
-    return line + 1 < starts_.size() ? starts_[line + 1] : text_.size();
+    return line + 1 < count_ ? NextStart(Start(line)) : text_.size();
 }
 
 size_t LineIndex::End(size_t line) const {
-    size_t start = starts_[line];
+    size_t start = Start(line);
     size_t end = Next(line);
-    if (line + 1 == starts_.size()) return end;
+    if (line + 1 == count_) return end;
     if (end > start && text_[end - 1] == '\n') --end;
     if (end > start && text_[end - 1] == '\r') --end;
     return end;
 }
 
 size_t LineIndex::LineOf(size_t offset) const {
-    auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    return static_cast<size_t>(after - starts_.begin()) - 1;
+    auto after = std::upper_bound(
+        checkpoints_.begin(), checkpoints_.end(), offset,
+        [](size_t wanted, const Checkpoint& checkpoint) { return wanted < checkpoint.start; });
+    const Checkpoint& from = *(after - 1);
+    size_t line = from.line;
+    for (size_t start = from.start; line + 1 < count_; ++line) {
+        size_t next = NextStart(start);
+        if (next > offset) break;
+        start = next;
+    }
+    return line;
 }
 
 }  // namespace quillet

@@ -105,6 +105,29 @@ TEST(LineIndexTest, BreaksLinesAtCrLfLfAndLoneCr) {
     }
 }
 
+TEST(LineIndexTest, FindsEveryLineOfALargeTextFromItsCheckpoints) {
+    // Short lines, mixed breaks, and lines far longer than a checkpoint's reach.
+    std::string text;
+    std::vector<size_t> starts{0};
+    const char* breaks[] = {"\r\n", "\n", "\r"};
+    for (size_t line = 0; line < 3000; ++line) {
+        text.append(line % 500 == 7 ? 10000 : line % 13, 'x');
+        text += breaks[line % 3];
+        starts.push_back(text.size());
+    }
+    LineIndex index;
+    index.Build(text);
+    ASSERT_EQ(index.Count(), starts.size());
+    EXPECT_EQ(index.LongestLine(), 10002u);
+    for (size_t line = 0; line < starts.size(); ++line) {
+        ASSERT_EQ(index.Start(line), starts[line]) << line;
+        ASSERT_EQ(index.LineOf(starts[line]), line);
+        if (line + 1 < starts.size()) {
+            ASSERT_EQ(index.LineOf(starts[line + 1] - 1), line);
+        }
+    }
+}
+
 TEST_F(WindowTextTest, TheOutputViewKeepsTheBytesUpToTheFirstZero) {
     dialog->Surface().SetText(IDC_OUTPUT_TEXT, "one\r\ntwo\nthree\rfour");
     EXPECT_EQ(View()->LineCount(), 4u);
