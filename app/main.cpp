@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTranslator>
 #include <clocale>
 #include <cstdio>
 
 #include "app/main_dialog.h"
+#include "app/no_saved_settings.h"
 
 int main(int argc, char* argv[]) {
     std::setlocale(LC_ALL, "");
@@ -15,12 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
 
-    // Quillet saves nothing between runs, but Qt's file dialog stores its folder
-    // history in the user's settings: point those at a folder that goes away
-    // with the process.
-    QTemporaryDir scratchSettings;
-    if (scratchSettings.isValid())
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratchSettings.path());
+    quillet::WriteNoSettings();
 
     // Qt's own texts (the message boxes' button) in the user's language.
     QTranslator qtTexts;

@@ -1,6 +1,7 @@
 #include "app/main_dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -38,8 +39,8 @@ QString FirstLocalFile(const QMimeData* mime) {
 
 // Reading a dropped file never moves it: take a copy, or a link where the
 // source offers nothing else.
-bool AcceptAsCopy(QDropEvent* event) {
-    if (FirstLocalFile(event->mimeData()).isEmpty()) return false;
+bool AcceptAsCopy(QDropEvent* event, bool busy) {
+    if (busy || FirstLocalFile(event->mimeData()).isEmpty()) return false;
     Qt::DropActions possible = event->possibleActions();
     if (possible & Qt::CopyAction) {
         event->setDropAction(Qt::CopyAction);
@@ -50,6 +51,39 @@ bool AcceptAsCopy(QDropEvent* event) {
     }
     event->accept();
     return true;
+}
+
+// The commands whose reading, coding and writing may take a while.
+bool IsConversion(int id) {
+    switch (id) {
+        case IDC_BASE64_ENCODE:
+        case IDC_BASE64_DECODE:
+        case IDC_QP_ENCODE:
+        case IDC_QP_DECODE:
+        case IDC_MD5:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The input by which a button or checkbox is pressed.
+bool PressesButton(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Shortcut:
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            int key = static_cast<const QKeyEvent*>(event)->key();
+            return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return ||
+                   key == Qt::Key_Enter;
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -63,10 +97,14 @@ std::unique_ptr<MainDialog> MainDialog::Create(std::string* error) {
 MainDialog::MainDialog(const DialogTemplate& tpl) {
     controls_ = BuildFromTemplate(*this, tpl);
     surface_ = std::make_unique<QtDialogSurface>(*this, controls_.byId);
+    workerSurface_ = std::make_unique<GuiThreadSurface>(*surface_, *this);
     ConnectCommands();
 }
 
-MainDialog::~MainDialog() = default;
+MainDialog::~MainDialog() {
+    // The run may be waiting for this thread to carry out a step for it.
+    while (busy_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 QWidget* MainDialog::Control(int id) const {
     auto found = controls_.byId.find(id);
@@ -76,6 +114,7 @@ QWidget* MainDialog::Control(int id) const {
 void MainDialog::ConnectCommands() {
     for (const auto& [id, widget] : controls_.byId) {
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->installEventFilter(this);
             // clicked, not toggled: a checkbox reports what the user does to it.
             connect(button, &QAbstractButton::clicked, this,
                     [this, id = id] { Command(id, kButtonClicked); });
@@ -87,8 +126,36 @@ void MainDialog::ConnectCommands() {
 }
 
 void MainDialog::Command(int id, int notification) {
+    // Nothing runs twice, nor starts while another run is under way.
+    if (busy_) return;
     uintptr_t wParam = (static_cast<uintptr_t>(notification) << 16) | (id & 0xFFFF);
+    if (IsConversion(id)) {
+        RunInBackground([wParam](DialogSurface& surface) { OnCommand(surface, wParam, 0); });
+        return;
+    }
     OnCommand(*surface_, wParam, 0);
+}
+
+void MainDialog::RunInBackground(std::function<void(DialogSurface&)> job) {
+    busy_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    worker_ = std::thread([this, job = std::move(job)] {
+        job(*workerSurface_);
+        QMetaObject::invokeMethod(
+            this, [this] { FinishRun(); }, Qt::QueuedConnection);
+    });
+}
+
+void MainDialog::FinishRun() {
+    worker_.join();
+    busy_ = false;
+    QApplication::restoreOverrideCursor();
+    if (closeAfterRun_) close();
+}
+
+bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (busy_ && PressesButton(event)) return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void MainDialog::Open() {
@@ -116,6 +183,11 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
+    if (busy_) {  // the run's steps need the window: close once it ends
+        closeAfterRun_ = true;
+        event->ignore();
+        return;
+    }
     if (closing_) {  // a second close while the first is animating
         event->ignore();
         return;
@@ -127,23 +199,29 @@ void MainDialog::closeEvent(QCloseEvent* event) {
 }
 
 void MainDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (!AcceptAsCopy(event)) event->ignore();
+    if (!AcceptAsCopy(event, busy_)) event->ignore();
 }
 
 void MainDialog::dragMoveEvent(QDragMoveEvent* event) {
-    if (!AcceptAsCopy(event)) event->ignore();
+    if (!AcceptAsCopy(event, busy_)) event->ignore();
 }
 
 void MainDialog::dropEvent(QDropEvent* event) {
-    if (!AcceptAsCopy(event)) {
+    if (!AcceptAsCopy(event, busy_)) {
         event->ignore();
         return;
     }
     std::string path = QFile::encodeName(FirstLocalFile(event->mimeData())).toStdString();
     // The drop completes first, so that the source is not kept waiting while a
-    // message box is up.
+    // message box is up or a large file is read.
+    busy_ = true;  // no second drop or command before the run starts
     QMetaObject::invokeMethod(
-        this, [this, path] { HandleDroppedFile(*surface_, path); }, Qt::QueuedConnection);
+        this,
+        [this, path] {
+            busy_ = false;
+            RunInBackground([path](DialogSurface& surface) { HandleDroppedFile(surface, path); });
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace quillet

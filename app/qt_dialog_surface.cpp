@@ -1,6 +1,7 @@
 #include "app/qt_dialog_surface.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -13,7 +14,10 @@
 #include <cstring>
 
 #include "app/about_dialog.h"
+#include "app/display_encoding.h"
 #include "app/file_chooser.h"
+#include "app/message_box_shape.h"
+#include "app/output_view.h"
 #include "front/control_ids.h"
 #include "front/messages.h"
 
@@ -25,10 +29,11 @@ QString WidgetText(const QWidget* widget) {
     if (auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
         // The raw text keeps what toPlainText() would change (no-break spaces);
         // the document separates paragraphs and soft line breaks with its own
-        // characters, and a typed line break is LF.
+        // characters. An edit box's line break is CR LF, as in mail, whatever
+        // was typed, pasted or dropped.
         QString text = edit->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
         return text;
     }
     if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
@@ -37,11 +42,14 @@ QString WidgetText(const QWidget* widget) {
     return widget->windowTitle();
 }
 
-void SetWidgetText(QWidget* widget, const QString& text) {
+void SetWidgetText(QWidget* widget, const std::string& bytes) {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        edit->setPlainText(DecodeForDisplay(bytes));
+        return;
+    }
+    QString text = QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-        edit->setPlainText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -73,9 +81,10 @@ QWidget* QtDialogSurface::Control(int id) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-const std::string& QtDialogSurface::Text(int id) {
+std::string_view QtDialogSurface::Text(int id) {
     if (auto kept = texts_.find(id); kept != texts_.end()) return kept->second;
     QWidget* widget = Control(id);
+    if (auto* view = qobject_cast<OutputView*>(widget)) return view->Bytes();
     QByteArray bytes = widget ? WidgetText(widget).toLocal8Bit() : QByteArray();
     std::string text(bytes.constData(), strnlen(bytes.constData(), bytes.size()));
     // Only the edit boxes say when their text changes; other controls are read
@@ -99,9 +108,9 @@ int32_t QtDialogSurface::TextLength(int id) {
 
 int32_t QtDialogSurface::GetText(int id, char* buffer, int32_t capacity) {
     if (!buffer || capacity <= 0) return 0;
-    const std::string& text = Text(id);
+    std::string_view text = Text(id);
     size_t count = std::min<size_t>(text.size(), static_cast<size_t>(capacity) - 1);
-    std::memcpy(buffer, text.data(), count);
+    if (count > 0) std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<int32_t>(count);
 }
@@ -109,10 +118,14 @@ int32_t QtDialogSurface::GetText(int id, char* buffer, int32_t capacity) {
 void QtDialogSurface::SetText(int id, const char* text) {
     QWidget* widget = Control(id);
     if (!widget) return;
+    // The output view keeps the bytes itself.
+    if (auto* view = qobject_cast<OutputView*>(widget)) {
+        view->SetText(text);
+        return;
+    }
     std::string bytes = text ? text : "";
     settingText_ = true;
-    SetWidgetText(widget,
-                  QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    SetWidgetText(widget, bytes);
     settingText_ = false;
     texts_[id] = std::move(bytes);
 }
@@ -130,7 +143,12 @@ void QtDialogSurface::ShowMessage(bool warning, const char* text) {
                     QString::fromUtf8(kAppCaption), QString::fromLocal8Bit(text ? text : ""),
                     QMessageBox::Ok, &dialog_);
     box.setTextFormat(Qt::PlainText);  // a file name is never markup
+    KeepCaptionVisible(box);
+    WrapLongText(box);
+    // A box that tells of a run shows the plain pointer, not the run's busy one.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    QApplication::restoreOverrideCursor();
 }
 
 void QtDialogSurface::Warn(const char* text) {

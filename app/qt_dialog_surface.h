@@ -3,6 +3,7 @@
 #include <QObject>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "front/dialog_surface.h"
 
@@ -38,7 +39,7 @@ private:
     // The control's text as GetText returns it, up to its first zero byte.
     // An edit box's bytes are kept until its text changes, so measuring a large
     // text and then reading it converts it once and copies it once.
-    const std::string& Text(int id);
+    std::string_view Text(int id);
     void ShowMessage(bool warning, const char* text);
 
     QDialog& dialog_;

@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 #include "app/app_icon.h"
 #include "app/dialog_font.h"
 #include "app/group_box_frame.h"
 #include "app/multi_line_edit.h"
+#include "app/output_view.h"
 
 namespace quillet {
 namespace {
@@ -62,24 +64,27 @@ QWidget* MakeEdit(const DialogControl& control, QWidget* parent) {
         edit->setAcceptDrops(false);
         return edit;
     }
-    auto* edit = new MultiLineEdit(Has(control.style, rc::ES_WANTRETURN), parent);
-    edit->setReadOnly(readOnly);
-    bool scrollsAcross =
-        Has(control.style, rc::ES_AUTOHSCROLL) || Has(control.style, rc::WS_HSCROLL);
-    edit->setLineWrapMode(scrollsAcross ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-    edit->setVerticalScrollBarPolicy(Has(control.style, rc::WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                        : Qt::ScrollBarAlwaysOff);
-    edit->setHorizontalScrollBarPolicy(Has(control.style, rc::WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                          : Qt::ScrollBarAlwaysOff);
+    QAbstractScrollArea* box;
     if (readOnly) {
+        // A read-only box only shows a result, which may be hundreds of
+        // megabytes: a view that draws the lines on screen, never a document.
+        box = new OutputView(parent);
         // Read-only edit boxes show the dialog's face colour, not a writing field.
-        QPalette palette = edit->palette();
+        QPalette palette = box->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-        edit->setPalette(palette);
+        box->setPalette(palette);
+    } else {
+        auto* edit = new MultiLineEdit(Has(control.style, rc::ES_WANTRETURN), parent);
+        bool scrollsAcross =
+            Has(control.style, rc::ES_AUTOHSCROLL) || Has(control.style, rc::WS_HSCROLL);
+        edit->setLineWrapMode(scrollsAcross ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        box = edit;
     }
-    edit->setAcceptDrops(false);
-    edit->viewport()->setAcceptDrops(false);
-    return edit;
+    box->setVerticalScrollBarPolicy(Has(control.style, rc::WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                       : Qt::ScrollBarAlwaysOff);
+    box->setHorizontalScrollBarPolicy(Has(control.style, rc::WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                         : Qt::ScrollBarAlwaysOff);
+    return box;
 }
 
 QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
@@ -130,9 +135,12 @@ Qt::WindowFlags WindowFlagsFor(const DialogTemplate& dialog, bool owned) {
 void CentreOnScreen(QWidget& window) {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                    screen->availableGeometry())
-                    .topLeft());
+    QRect area = screen->availableGeometry();
+    QPoint topLeft =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), area).topLeft();
+    // A window larger than the screen (a high scale factor on a small screen)
+    // keeps its title bar and its top left corner on the screen.
+    window.move(std::max(topLeft.x(), area.left()), std::max(topLeft.y(), area.top()));
 }
 
 TemplateControls BuildFromTemplate(QDialog& dialog, const DialogTemplate& tpl) {

@@ -29,7 +29,8 @@ Qt::WindowFlags WindowFlagsFor(const DialogTemplate& dialog, bool owned);
 // the window system does for a template. No signals are connected.
 TemplateControls BuildFromTemplate(QDialog& dialog, const DialogTemplate& tpl);
 
-// The rectangle of the screen's work area the dialog would be centred in.
+// Centres the window in its screen's available area; one too large for it is
+// put at the area's top left corner instead, so its title bar stays reachable.
 void CentreOnScreen(QWidget& window);
 
 }  // namespace quillet

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts Quillet on a virtual X display with a window manager and saves
 # screenshots of its window: as it opens, with typed text Base64-encoded, and
-# with both checkboxes ticked (file mode). The window is driven from the
-# keyboard as a user would drive it. Usage: scripts/screenshot.sh [out-dir]
+# with both checkboxes ticked (file mode), and with a 100 MiB file
+# Base64-encoded into the output box. The window is driven from the keyboard
+# as a user would drive it. Usage: scripts/screenshot.sh [out-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$root/build/screenshots}" && cd "${1:-$root/build/screenshots}" && pwd)
@@ -57,4 +58,22 @@ xdotool type --delay 20 '/tmp/output.txt'
 shoot quillet-files.png
 
 xdotool key Return  # Enter in a file name box presses "退出"
+sleep 0.5
+
+# A large result: a 100 MiB file Base64-encoded into the output box. From the
+# input box, back to the input checkbox, tick it, name the file; then on past
+# the browse button, the output checkbox and the output box to "Base64编码".
+large=$(mktemp)
+head -c $((100 << 20)) /dev/urandom >"$large"
+start
+xdotool key shift+Tab space
+xdotool type --delay 5 "$large"
+xdotool key Tab Tab Tab Tab space
+sleep 3
+shoot quillet-large-result.png
+# Scrolled to its end, and the output box's focus shown.
+xdotool key shift+Tab ctrl+End
+shoot quillet-large-result-end.png
+rm -f "$large"
+xdotool key alt+F4
 sleep 0.5

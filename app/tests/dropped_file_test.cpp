@@ -30,6 +30,7 @@ protected:
             EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "never a move";
         }
         QCoreApplication::processEvents();  // the drop is handled once it is complete
+        WaitUntilIdle();
         delete mime;
         return enter.isAccepted();
     }
@@ -75,7 +76,7 @@ TEST_F(DropTest, TextModeKeepsTheFilesOwnBytesUntilTheUserEdits) {
     EXPECT_EQ(dialog->Surface().TextLength(IDC_INPUT_TEXT), bytes.size());
 
     Click(IDC_BASE64_ENCODE);
-    QString encoded = TextBox(IDC_OUTPUT_TEXT)->toPlainText();
+    QString encoded = OutputText();
     EXPECT_EQ(encoded.toLatin1(), bytes.toBase64());
 
     // Back again: the Base64 text decoded into a file gives the very bytes.
@@ -91,8 +92,8 @@ TEST_F(DropTest, TextModeKeepsTheFilesOwnBytesUntilTheUserEdits) {
     TextBox(IDC_INPUT_TEXT)->moveCursor(QTextCursor::End);
     QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "!");
     std::string edited = SurfaceText(IDC_INPUT_TEXT);
-    EXPECT_EQ(edited,
-              "GBK \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\nlone \xef\xbf\xbd\nend!");
+    // Shown as GB18030, edited text comes back as the locale's UTF-8.
+    EXPECT_EQ(edited, "GBK 测试\r\nlone \xef\xbf\xbd\r\nend!");
     EXPECT_EQ(dialog->Surface().TextLength(IDC_INPUT_TEXT), static_cast<int32_t>(edited.size()));
 }
 
@@ -169,8 +170,32 @@ TEST_F(DropTest, OnlyLocalFilesAreTaken) {
     EXPECT_TRUE(boxes->seen.empty());
 
     // Files dropped on a child control reach the dialog, not the control.
-    for (int id : {IDC_INPUT_TEXT, IDC_OUTPUT_TEXT, IDC_INPUT_FILE})
-        EXPECT_FALSE(Control(id)->acceptDrops()) << id;
+    for (int id : {IDC_OUTPUT_TEXT, IDC_INPUT_FILE}) EXPECT_FALSE(Control(id)->acceptDrops()) << id;
+}
+
+TEST_F(DropTest, TheInputBoxTakesDroppedTextButLeavesFilesToTheDialog) {
+    QWidget* box = TextBox(IDC_INPUT_TEXT)->viewport();
+    auto dropOnBox = [&](QMimeData* mime) {
+        QPoint where = box->rect().center();
+        QDragEnterEvent enter(where, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDragMoveEvent move(where, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &move);
+        QDropEvent drop(QPointF(where), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        QCoreApplication::processEvents();
+        WaitUntilIdle();
+        delete mime;
+    };
+    auto* text = new QMimeData;
+    text->setText("a\nb");
+    dropOnBox(text);
+    EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), "a\r\nb");
+
+    auto* file = new QMimeData;
+    file->setUrls({QUrl::fromLocalFile(WriteFile("dropped.txt", "from the file\n"))});
+    dropOnBox(file);
+    EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), "from the file\n") << "loaded, bytes as they are";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/tests/main_dialog_fixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,14 @@ void MainDialogTest::Click(int id) {
     ASSERT_TRUE(control);
     ASSERT_TRUE(control->isVisible()) << id;
     QTest::mouseClick(control, Qt::LeftButton);
+    WaitUntilIdle();
+}
+
+void MainDialogTest::WaitUntilIdle() {
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (dialog->IsBusy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(dialog->IsBusy()) << "the run did not end";
 }
 
 std::string MainDialogTest::SurfaceText(int id) const {

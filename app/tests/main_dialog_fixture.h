@@ -11,7 +11,9 @@
 #include <string>
 
 #include "app/main_dialog.h"
+#include "app/output_view.h"
 #include "app/tests/message_box_catcher.h"
+#include "front/control_ids.h"
 
 namespace quillet::testing {
 
@@ -27,8 +29,14 @@ protected:
     QLineEdit* NameBox(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
     QCheckBox* CheckBox(int id) const { return qobject_cast<QCheckBox*>(Control(id)); }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(Control(id)); }
+    OutputView* View() const { return qobject_cast<OutputView*>(Control(IDC_OUTPUT_TEXT)); }
+    // The output box's text as it shows it.
+    QString OutputText() const { return DecodeForDisplay(View()->Bytes(), View()->Encoding()); }
 
+    // Clicks the control and waits for any run it starts to end.
     void Click(int id);
+    // Lets the window's events run until no conversion is under way.
+    void WaitUntilIdle();
     // What GetText gives the front end for control `id`.
     std::string SurfaceText(int id) const;
     // Makes a file in the temporary folder and returns its path.

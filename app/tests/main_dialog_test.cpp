@@ -6,11 +6,13 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include "app/dialog_font.h"
 #include "app/resource_script.h"
+#include "app/template_controls.h"
 #include "app/tests/main_dialog_fixture.h"
 #include "front/control_ids.h"
 
@@ -79,12 +81,11 @@ TEST_F(MainDialogTest, ControlsSitWhereTheTemplatePutsThem) {
 }
 
 TEST_F(MainDialogTest, TextBoxesScrollInsteadOfWrapping) {
-    for (int id : {IDC_INPUT_TEXT, IDC_OUTPUT_TEXT}) {
-        EXPECT_EQ(TextBox(id)->lineWrapMode(), QPlainTextEdit::NoWrap) << id;
-        EXPECT_EQ(TextBox(id)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << id;
-    }
+    EXPECT_EQ(TextBox(IDC_INPUT_TEXT)->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(TextBox(IDC_INPUT_TEXT)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_FALSE(TextBox(IDC_INPUT_TEXT)->isReadOnly());
-    EXPECT_TRUE(TextBox(IDC_OUTPUT_TEXT)->isReadOnly());
+    ASSERT_TRUE(View()) << "the read-only box is the output view";
+    EXPECT_EQ(View()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(MainDialogTest, ModeSwitchesGoBothWaysAndKeepTheHiddenText) {
@@ -119,12 +120,12 @@ TEST_F(MainDialogTest, ModeSwitchesGoBothWaysAndKeepTheHiddenText) {
 TEST_F(MainDialogTest, Base64ButtonsConvertTypedText) {
     QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "Hello");
     Click(IDC_BASE64_ENCODE);
-    EXPECT_EQ(TextBox(IDC_OUTPUT_TEXT)->toPlainText(), "SGVsbG8=");
+    EXPECT_EQ(OutputText(), "SGVsbG8=");
 
     TextBox(IDC_INPUT_TEXT)->clear();
     QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "5LiK5rW3");  // UTF-8 of 上海
     Click(IDC_BASE64_DECODE);
-    EXPECT_EQ(TextBox(IDC_OUTPUT_TEXT)->toPlainText(), "上海");
+    EXPECT_EQ(OutputText(), "上海");
     EXPECT_TRUE(boxes->seen.empty());
 
     QTest::keyClicks(TextBox(IDC_INPUT_TEXT), " !");
@@ -132,7 +133,7 @@ TEST_F(MainDialogTest, Base64ButtonsConvertTypedText) {
     ASSERT_EQ(boxes->seen.size(), 1u);
     EXPECT_EQ(boxes->seen[0].text, "原 Base64 编码错误!");
     EXPECT_EQ(boxes->seen[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(TextBox(IDC_OUTPUT_TEXT)->toPlainText(), "上海") << "the output is kept";
+    EXPECT_EQ(OutputText(), "上海") << "the output is kept";
 }
 
 TEST_F(MainDialogTest, Base64ButtonsConvertFileToFileAndReportTheWrite) {
@@ -242,7 +243,7 @@ TEST_F(MainDialogTest, EnterPressesTheDefaultButtonOnlyWhereNoControlTakesIt) {
         });
         EXPECT_EQ(result, c.result);
         if (c.focus == IDC_INPUT_TEXT) {
-            EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), "ab\n");
+            EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), "ab\r\n");
         }
         if (c.focus == IDC_BASE64_ENCODE) {
             EXPECT_EQ(SurfaceText(IDC_OUTPUT_TEXT), "YWI=");
@@ -273,6 +274,50 @@ TEST(MainDialogRun, RunsModallyUntilExitAndReturnsZero) {
     });
     QTimer::singleShot(2000, dialog.get(), [&] { dialog->done(-1); });
     EXPECT_EQ(dialog->Run(), 0);
+}
+
+TEST_F(MainDialogTest, AWindowLargerThanTheScreenKeepsItsTitleBarOnIt) {
+    QWidget large;
+    QRect area = large.screen()->availableGeometry();
+    large.setFixedSize(area.size() * 2);
+    CentreOnScreen(large);
+    EXPECT_EQ(large.pos(), area.topLeft());
+    QWidget small;
+    small.setFixedSize(area.size() / 2);
+    CentreOnScreen(small);
+    EXPECT_EQ(small.geometry().center(), area.center());
+}
+
+TEST_F(MainDialogTest, AShortMessageBoxIsWideEnoughForItsCaption) {
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                width = box->width();
+    });
+    dialog->Surface().Warn("请输入文件名");
+    QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GE(width, title.horizontalAdvance("Quillet") + 150);
+}
+
+TEST_F(MainDialogTest, ALongFileNameWrapsInsideItsMessageBox) {
+    std::string name = "/tmp/" + std::string(60, 'a') + "/" + std::string(200, 'b') + ".txt";
+    std::string message = "输出到文件[" + name + "]失败！";
+    QRect box;
+    int textWidth = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible()) {
+                box = shown->geometry();
+                textWidth = shown->fontMetrics().horizontalAdvance(shown->text());
+            }
+    });
+    dialog->Surface().Warn(message.c_str());
+    ASSERT_EQ(boxes->seen.size(), 1u);
+    EXPECT_EQ(boxes->seen[0].text.toStdString(), message) << "the text itself is unchanged";
+    EXPECT_GT(textWidth, 0);
+    EXPECT_LT(box.width(), textWidth) << "the name wraps";
+    EXPECT_TRUE(dialog->screen()->availableGeometry().contains(box)) << "and fits the screen";
 }
 
 }  // namespace
