@@ -62,9 +62,9 @@ std::vector<unsigned char> MixedText(size_t size) {
         const size_t lineLength = 62 + random() % 15;
         while (text.size() - lineStart < lineLength) {
             if (text.size() > lineStart) text += ' ';
-            // Roughly one word in four is Chinese, which makes a quarter of
+            // Roughly one word in five is Chinese, which makes a quarter of
             // the bytes.
-            if (random() % 100 < 23) {
+            if (random() % 100 < 19) {
                 for (int count = 2 + static_cast<int>(random() % 3); count > 0; --count)
                     AppendChinese(text, random);
             } else {

@@ -87,7 +87,7 @@ for _ in range(8192):
         while len(line.encode()) < target:
             if line:
                 line += " "
-            line += chinese(rng.randrange(2, 5)) if rng.random() < 0.23 else rng.choice(words)
+            line += chinese(rng.randrange(2, 5)) if rng.random() < 0.19 else rng.choice(words)
     else:
         line = chinese(25)
     lines.append(line + "\r\n")

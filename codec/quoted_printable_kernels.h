@@ -57,6 +57,7 @@ bool QpDecodeUpdateWith(const QpKernels& kernels, QpStreamDecoder& decoder,
 extern const QpKernels kQpSsse3Kernels;
 extern const QpKernels kQpAvx2Kernels;
 extern const QpKernels kQpAvx512Kernels;
+extern const QpKernels kQpAvx512Vbmi2Kernels;
 #endif
 
 }  // namespace quillet
