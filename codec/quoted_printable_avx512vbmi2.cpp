@@ -65,12 +65,6 @@ inline uint64_t DigitPositions(uint64_t escape) {
     return _pdep_u64(escape, kItemStarts) * 6;
 }
 
-// How many items start before character `limit` (1 to 73) of the characters
-// `kept` describes.
-inline int ItemsStartingBefore(uint64_t kept, int limit) {
-    return Popcount(_bzhi_u64(_pext_u64(kItemStarts, kept), static_cast<unsigned>(limit)));
-}
-
 // Writes the characters of `spread` that `kept` marks, exactly; returns how many.
 inline int WriteKept(__m512i spread, uint64_t kept, unsigned char* out) {
     const int count = Popcount(kept);
@@ -126,13 +120,24 @@ void EncodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inpu
         const uint64_t dots = dotStuffing ? Is(bytes, '.') & FirstBits(kStepItems) : 0;
 
         // Spaces and tabs starting at or past the whitespace limit are
-        // escaped; the items before them keep their places either way.
-        const int firstEscaped =
-            position >= kWhitespaceLimit
-                ? 0
-                : Popcount(
-                      _bzhi_u64(plainStarts, static_cast<unsigned>(kWhitespaceLimit - position)));
-        const uint64_t kept = plainKept | (whitespaceDigits & ~FirstBits(3 * firstEscaped));
+        // escaped; the items before them keep their places either way. Most
+        // steps have none there, and then nothing below waits on the line
+        // position to know the step's characters.
+        uint64_t kept = plainKept;
+        uint64_t starts = plainStarts;
+        if (whitespace != 0) {
+            const int lastWhitespace = 63 - __builtin_clzll(whitespace);
+            const int lastWhitespaceAt = Popcount(plainKept & FirstBits(3 * lastWhitespace));
+            if (position + lastWhitespaceAt >= kWhitespaceLimit) {
+                const int firstEscaped =
+                    position >= kWhitespaceLimit
+                        ? 0
+                        : Popcount(_bzhi_u64(plainStarts,
+                                             static_cast<unsigned>(kWhitespaceLimit - position)));
+                kept |= whitespaceDigits & ~FirstBits(3 * firstEscaped);
+                starts = _pext_u64(kItemStarts, kept);
+            }
+        }
 
         const __m512i spread = _mm512_maskz_permutexvar_epi8(kAllBytes, spreadBytes, bytes);
         const __m512i nibbles = _mm512_mask_blend_epi8(
@@ -156,7 +161,8 @@ void EncodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inpu
         // The line ends with the last item starting before its 73rd
         // character. The items after it start the next line, where no space
         // or tab of this step reaches the limit.
-        const int lineItems = ItemsStartingBefore(kept, kBreakAt - position);
+        const int lineItems =
+            Popcount(_bzhi_u64(starts, static_cast<unsigned>(kBreakAt - position)));
         const uint64_t lineEnd = FirstBits(3 * lineItems);
         const uint64_t finalKept = (kept & lineEnd) | (plainKept & ~lineEnd);
         const __m512i escaped =
