@@ -1,10 +1,12 @@
 // Throughput of each codec's in-place coder on 1 KiB, 64 KiB and 16 MiB of
-// random bytes and of mail text; decoders read the encoder's output of the
+// random bytes and of mail text (quoted-printable also of mixed and
+// all-Chinese text); decoders read the encoder's output of the
 // same input. Rates count the bytes each call reads. memcpy of the same input
 // is the reference. MD5 is in md5_bench.cpp, OpenSSL's in reference_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <utility>
 #include <vector>
@@ -27,7 +29,7 @@ bool QpDecodeNoOptions(const unsigned char* in, int32_t n, unsigned char* out, i
 }
 
 InputKind KindOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? InputKind::kRandom : InputKind::kText;
+    return static_cast<InputKind>(state.range(0));
 }
 
 const Bytes& Input(const benchmark::State& state) {
@@ -100,19 +102,31 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetLabel(KindName(KindOf(state)));
 }
 
-// Both kinds at each size.
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ArgNames({"text", "size"});
+void KindsAtSizes(benchmark::internal::Benchmark* benchmark,
+                  std::initializer_list<InputKind> kinds) {
+    benchmark->ArgNames({"kind", "size"});
     for (int64_t size : {int64_t{1} << 10, int64_t{64} << 10, int64_t{16} << 20}) {
-        for (int64_t kind : {0, 1}) benchmark->Args({kind, size});
+        for (InputKind kind : kinds) benchmark->Args({static_cast<int64_t>(kind), size});
     }
 }
 
-BENCHMARK(BM_Memcpy)->Apply(Sizes)->UseRealTime();
+// Random bytes and mail text at each size.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    KindsAtSizes(benchmark, {InputKind::kRandom, InputKind::kText});
+}
+
+// Quoted-printable also on the mixed and all-Chinese text, whose short runs of
+// escapes are its hardest case; memcpy beside them.
+void QpSizes(benchmark::internal::Benchmark* benchmark) {
+    KindsAtSizes(benchmark,
+                 {InputKind::kRandom, InputKind::kText, InputKind::kMixed, InputKind::kChinese});
+}
+
+BENCHMARK(BM_Memcpy)->Apply(QpSizes)->UseRealTime();
 BENCHMARK(BM_Base64Encode)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_Base64Decode)->Apply(Sizes)->UseRealTime();
-BENCHMARK(BM_QpEncode)->Apply(Sizes)->UseRealTime();
-BENCHMARK(BM_QpDecode)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_QpEncode)->Apply(QpSizes)->UseRealTime();
+BENCHMARK(BM_QpDecode)->Apply(QpSizes)->UseRealTime();
 
 }  // namespace
 }  // namespace quillet::bench

@@ -1,6 +1,6 @@
-// Quoted-printable throughput on 16 MiB of random bytes and of mail-like text,
-// for every path this processor runs. Decoding reads the encoder's output; its
-// rate counts the bytes of that text.
+// Quoted-printable throughput on 16 MiB of mail-like, mixed and all-Chinese
+// text and of random bytes, for every path this processor runs. Decoding reads
+// the encoder's output; its rate counts the bytes of that text.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,8 +18,8 @@ using quillet::bench::InputKind;
 constexpr size_t kInputSize = size_t{16} << 20;
 
 const std::vector<unsigned char>& Encoded(InputKind kind) {
-    static std::vector<unsigned char> texts[2];
-    std::vector<unsigned char>& text = texts[kind == InputKind::kText ? 1 : 0];
+    static std::vector<unsigned char> texts[4];
+    std::vector<unsigned char>& text = texts[static_cast<int>(kind)];
     if (text.empty()) {
         const auto& input = quillet::bench::BenchInput(kind, kInputSize);
         text.resize(quillet::QpStreamEncoder::UpdateBound(input.size()) +
@@ -62,7 +62,8 @@ void Decode(benchmark::State& state, const quillet::QpKernels* kernels, InputKin
 }
 
 const bool kRegistered = [] {
-    for (const InputKind kind : {InputKind::kText, InputKind::kRandom}) {
+    for (const InputKind kind :
+         {InputKind::kText, InputKind::kMixed, InputKind::kChinese, InputKind::kRandom}) {
         const std::string input = quillet::bench::KindName(kind);
         for (const quillet::QpKernels& kernels : quillet::AvailableQpKernels()) {
             const std::string path = kernels.name;

@@ -70,6 +70,39 @@ with open(sys.argv[1], "wb") as out:
 EOF
 }
 
+# Chinese mail text from a fixed seed: "mixed" has lines of about 70 bytes
+# ending in CR LF, ASCII words and words of 2 to 4 Chinese characters, about a
+# quarter of the bytes Chinese; "chinese" has lines of 25 Chinese characters.
+make_chinese() {
+    python3 - "$1" "$2" "$3" <<'EOF'
+import random, sys
+kind, path, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+rng = random.Random(17 if kind == "mixed" else 25)
+words = ["the", "meeting", "report", "Q3", "budget", "OK", "please", "see", "attached",
+         "v2.1", "and", "for", "team", "deadline", "Friday", "10:30", "file", "review",
+         "email", "to", "check", "update", "project", "thanks,"]
+def chinese(count):
+    return "".join(chr(rng.randrange(0x4E00, 0x9FA6)) for _ in range(count))
+lines = []
+for _ in range(8192):
+    if kind == "mixed":
+        line, target = "", rng.randrange(62, 77)
+        while len(line.encode()) < target:
+            if line:
+                line += " "
+            line += chinese(rng.randrange(2, 5)) if rng.random() < 0.19 else rng.choice(words)
+    else:
+        line = chinese(25)
+    lines.append(line + "\r\n")
+# 8192 different lines (over 500 KiB), repeated.
+block = "".join(lines).encode()
+with open(path, "wb") as out:
+    while size > 0:
+        out.write(block[:size])
+        size -= len(block)
+EOF
+}
+
 size=$((size_mib << 20))
 echo "Preparing ${size_mib} MiB inputs in $work"
 # Written in large blocks, as cp or a mail client saving an attachment would: the
@@ -77,9 +110,13 @@ echo "Preparing ${size_mib} MiB inputs in $work"
 # written a few KiB at a time (about 8 against 11 ms for 64 MiB here).
 dd if=/dev/urandom of=random.bin bs=1M count="$size_mib" iflag=fullblock status=none
 make_text text.txt "$size"
+make_chinese mixed mixed.txt "$size"
+make_chinese chinese chinese.txt "$size"
 "$cli" base64-encode random.bin -o random.b64
 "$cli" qp-encode text.txt -o text.qp
 "$cli" qp-encode random.bin -o random.qp
+"$cli" qp-encode mixed.txt -o mixed.qp
+"$cli" qp-encode chinese.txt -o chinese.qp
 # coreutils' base64 -d takes no CR, so it also gets the same text with LF only.
 tr -d '\r' <random.b64 >random.lf.b64
 # Our Base64 text is coreutils' with CR LF line ends and no line end at the end.
@@ -91,7 +128,9 @@ if [[ $("$cli" md5 random.bin) != "$(openssl md5 -r random.bin | cut -d' ' -f1)"
     echo "quillet-cli md5 differs from openssl md5" >&2
     exit 1
 fi
-"$cli" qp-decode text.qp | cmp -s - text.txt || { echo "QP round trip failed" >&2; exit 1; }
+for name in text mixed chinese; do
+    "$cli" qp-decode $name.qp | cmp -s - $name.txt || { echo "QP round trip failed ($name)" >&2; exit 1; }
+done
 # Let the files reach the disk now rather than while the runs are timed.
 sync
 
@@ -142,10 +181,18 @@ pair "base64 decode vs base64 -d -i" 6 random.b64 -- "$cli" base64-decode random
 pair "md5 vs openssl md5" 0.95 random.bin -- "$cli" md5 random.bin -- openssl md5 random.bin
 pair "qp encode text vs b2a_qp" 10 text.txt -- "$cli" qp-encode text.txt \
     -- python3 -c "$b2a_qp" text.txt
+pair "qp encode mixed vs b2a_qp" 12 mixed.txt -- "$cli" qp-encode mixed.txt \
+    -- python3 -c "$b2a_qp" mixed.txt
+pair "qp encode chinese vs b2a_qp" 12 chinese.txt -- "$cli" qp-encode chinese.txt \
+    -- python3 -c "$b2a_qp" chinese.txt
 pair "qp encode random vs b2a_qp" 10 random.bin -- "$cli" qp-encode random.bin \
     -- python3 -c "$b2a_qp" random.bin
 pair "qp decode text vs a2b_qp" 5 text.qp -- "$cli" qp-decode text.qp \
     -- python3 -c "$a2b_qp" text.qp
+pair "qp decode mixed vs a2b_qp" 8 mixed.qp -- "$cli" qp-decode mixed.qp \
+    -- python3 -c "$a2b_qp" mixed.qp
+pair "qp decode chinese vs a2b_qp" 10 chinese.qp -- "$cli" qp-decode chinese.qp \
+    -- python3 -c "$a2b_qp" chinese.qp
 pair "qp decode random vs a2b_qp" 5 random.qp -- "$cli" qp-decode random.qp \
     -- python3 -c "$a2b_qp" random.qp
 

@@ -15,6 +15,8 @@ CpuFeatures DetectFeatures() {
     features.avx512bw = __builtin_cpu_supports("avx512bw");
     features.avx512vl = __builtin_cpu_supports("avx512vl");
     features.avx512vbmi = __builtin_cpu_supports("avx512vbmi");
+    features.avx512vbmi2 = __builtin_cpu_supports("avx512vbmi2");
+    features.bmi2 = __builtin_cpu_supports("bmi2");
 #endif
     return features;
 }

@@ -12,6 +12,8 @@ struct CpuFeatures {
     bool avx512bw = false;
     bool avx512vl = false;
     bool avx512vbmi = false;
+    bool avx512vbmi2 = false;
+    bool bmi2 = false;
 };
 
 // Read from the processor on the first call.

@@ -9,8 +9,9 @@ namespace quillet {
 // and the fastest last.
 template <class Kernels>
 struct KernelList {
-    // The portable set and one each for SSSE3, AVX2 and AVX-512.
-    Kernels sets[4] = {};
+    // The portable set and one each for SSSE3, AVX2, AVX-512 and AVX-512 with
+    // further extensions.
+    Kernels sets[5] = {};
     size_t count = 0;
 
     void Add(const Kernels& kernels) { sets[count++] = kernels; }

@@ -17,6 +17,9 @@ KernelList<QpKernels> DetectKernels() {
     if (cpu.popcnt && cpu.ssse3) list.Add(kQpSsse3Kernels);
     if (cpu.popcnt && cpu.avx2) list.Add(kQpAvx2Kernels);
     if (cpu.popcnt && cpu.avx512f && cpu.avx512bw && cpu.avx512vl) list.Add(kQpAvx512Kernels);
+    if (cpu.popcnt && cpu.bmi2 && cpu.avx512f && cpu.avx512bw && cpu.avx512vl && cpu.avx512vbmi &&
+        cpu.avx512vbmi2)
+        list.Add(kQpAvx512Vbmi2Kernels);
 #endif
     return list;
 }

@@ -14,8 +14,8 @@ namespace quillet {
 
 // Encodes from *input at line position *linePosition (0 to 72), byte for byte
 // as QpEncodeScalarRun, advancing *input, *destination and the position past
-// what it did. Stops at an item boundary once fewer than a few hundred bytes
-// are left before `inputEnd`, and reads nothing at or past it. It may write
+// what it did. Stops at an item boundary with fewer than a few hundred bytes
+// left before `inputEnd`, and reads nothing at or past it. It may write
 // scratch past its result, at most 3 bytes per input byte left, which the
 // portable loop's output for those bytes always covers: once the piece is done,
 // nothing past the output has been touched.
@@ -57,6 +57,7 @@ bool QpDecodeUpdateWith(const QpKernels& kernels, QpStreamDecoder& decoder,
 extern const QpKernels kQpSsse3Kernels;
 extern const QpKernels kQpAvx2Kernels;
 extern const QpKernels kQpAvx512Kernels;
+extern const QpKernels kQpAvx512Vbmi2Kernels;
 #endif
 
 }  // namespace quillet

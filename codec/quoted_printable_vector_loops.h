@@ -185,23 +185,29 @@ void EncodeRun(const unsigned char** input, const unsigned char* inputEnd,
 
 // Blocks whose "=" all start an escape of two hex digits or a soft break are
 // decoded whole: every byte is then either an item of its own or one of the
-// two after an "=", so the items fall out of masks. An item ending past the
-// block takes the one or two bytes after it along.
+// two after an "=", so the items fall out of masks. Blocks follow each other
+// 64 bytes apart, whatever their items: an escape near a block's end takes
+// the first one or two bytes of the next, which that block drops, so where a
+// block starts never waits on the decoding of the one before. (The CR and LF
+// of a soft break are dropped as line ends wherever they fall.)
 template <class Vector>
 void DecodeRun(const unsigned char** input, const unsigned char* inputEnd,
                unsigned char** destination, bool* lineStart, bool dotStuffing) {
     const unsigned char* in = *input;
     unsigned char* out = *destination;
-    bool atLineStart = *lineStart;
+    // Bytes at the block's start that the last block's escape took.
+    uint64_t taken = 0;
+    // Bit 0: the block's first byte starts a line.
+    uint64_t startsLine = *lineStart ? 1 : 0;
 
     while (inputEnd - in >= kBlock + 2) {
         const DecodeMasks masks = Vector::ClassifyForDecoding(in);
         const uint64_t lineEnds = masks.cr | masks.lf;
-        uint64_t drop = lineEnds;
-        if (dotStuffing) drop |= masks.dot & ((lineEnds << 1) | (atLineStart ? 1 : 0));
+        uint64_t drop = lineEnds | taken;
+        if (dotStuffing) drop |= masks.dot & ((lineEnds << 1) | startsLine);
 
         uint64_t escapes = 0;
-        ptrdiff_t consumed = kBlock;
+        uint64_t nextTaken = 0;
         if (masks.equals != 0) {
             const uint64_t hex64 = IsHexDigit(in[64]) ? 1 : 0;
             const uint64_t hex65 = IsHexDigit(in[65]) ? 1 : 0;
@@ -214,8 +220,9 @@ void DecodeRun(const unsigned char** input, const unsigned char* inputEnd,
             const uint64_t softBreaks = masks.equals & crNext & lfAfterNext;
             if ((escapes | softBreaks) != masks.equals) break;
             drop |= (escapes << 1) | (escapes << 2) | softBreaks;
-            const uint64_t lastTwo = (escapes | softBreaks) >> 62;
-            consumed += (lastTwo & 2) ? 2 : static_cast<ptrdiff_t>(lastTwo);
+            // An escape at 62 takes the next block's first byte, one at 63 its
+            // first two.
+            nextTaken = ((escapes >> 62) & 1) | (((escapes >> 63) & 1) * 3);
         }
 
         if ((drop | escapes) == 0) {
@@ -224,14 +231,15 @@ void DecodeRun(const unsigned char** input, const unsigned char* inputEnd,
         } else {
             out += Vector::DecodeItems(in, escapes, ~drop, out);
         }
-        in += consumed;
-        // The last byte taken is a whole item or ends one; only a CR or LF
-        // (alone, or the LF of a soft break) leaves the next at a line start.
-        atLineStart = in[-1] == '\r' || in[-1] == '\n';
+        in += kBlock;
+        taken = nextTaken;
+        startsLine = lineEnds >> 63;
     }
+    // Stop at an item boundary, past what the last escape took.
+    in += Popcount(taken);
     *input = in;
     *destination = out;
-    *lineStart = atLineStart;
+    *lineStart = taken == 0 && startsLine != 0;
 }
 
 }  // namespace

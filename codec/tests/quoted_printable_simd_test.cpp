@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -173,6 +174,40 @@ Bytes Fill(const std::string& kind, size_t n, uint32_t seed = 1) {
 
 const char* const kFills[] = {"letters", "escapes", "binary", "spaces", "text", "dots"};
 
+// Chinese mail text: lines of ASCII words, spaces and words of 2 to 4 Chinese
+// characters (three bytes each) ending in CR LF, with the odd "=" and leading
+// dot; `allChinese` gives lines of 25 characters instead.
+Bytes ChineseText(size_t n, uint32_t seed, bool allChinese) {
+    std::mt19937 random(seed);
+    const auto character = [&random] {
+        const unsigned code = 0x4E00 + random() % (0x9FA6 - 0x4E00);
+        return Bytes{static_cast<char>(0xE0 | (code >> 12)),
+                     static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (code & 0x3F))};
+    };
+    const char* const words[] = {"mail", "v2.1", "OK", "a=b", "Q3", "see", "10:30", "thanks,"};
+    Bytes text;
+    while (text.size() < n) {
+        if (allChinese) {
+            for (int i = 0; i < 25; ++i) text += character();
+        } else {
+            const size_t lineStart = text.size();
+            if (random() % 8 == 0) text += '.';
+            while (text.size() - lineStart < 60 + random() % 16) {
+                if (text.size() > lineStart) text += random() % 6 == 0 ? '\t' : ' ';
+                if (random() % 4 == 0)
+                    for (int count = 2 + static_cast<int>(random() % 3); count > 0; --count)
+                        text += character();
+                else
+                    text += words[random() % 8];
+            }
+        }
+        text += "\r\n";
+    }
+    text.resize(n);
+    return text;
+}
+
 TEST(QpPaths, ListsScalarFirstAndTheBestLast) {
     const auto paths = AvailableQpKernels();
     ASSERT_FALSE(paths.empty());
@@ -217,6 +252,35 @@ TEST(QpPaths, EncodeLikeScalarWithASpecialByteAnywhere) {
                             << path->name << " " << kind << " byte " << int(special) << " at " << at
                             << " options " << options;
                     }
+                }
+            }
+        }
+    }
+}
+
+// A Chinese character at every offset from a line's start, so that each of
+// its three escapes meets the 73-character break and the 64 limit of a space
+// or tab after it, over mixed and all-Chinese text; both options. Decoding
+// the result gives the input back on every path too.
+TEST(QpPaths, ChineseTextLikeScalarWhereverTheLineBreaks) {
+    const Bytes zhong = "\xE4\xB8\xAD";
+    const Bytes afters[] = {"", " ", "\t", ".", " .", "=", zhong};
+    for (size_t lead = 0; lead <= 80; ++lead) {
+        for (size_t kind = 0; kind < std::size(afters); ++kind) {
+            const Bytes input = Bytes(lead, 'x') + zhong + afters[kind] +
+                                ChineseText(520, static_cast<uint32_t>(lead), kind % 2 == 1);
+            for (int32_t options = 0; options < 4; ++options) {
+                const Result expected = ReferenceEncode(input, options);
+                const int32_t dots = options & QP_DOT_STUFFING;
+                const Result decoded = ReferenceDecode(expected.bytes, dots);
+                ASSERT_EQ(decoded, (Result{true, input}));
+                for (const QpKernels* path : VectorPaths()) {
+                    ASSERT_EQ(EncodeInPieces(*path, input, options, {}), expected)
+                        << path->name << " lead " << lead << " kind " << kind << " options "
+                        << options;
+                    ASSERT_EQ(DecodeInPieces(*path, expected.bytes, dots, {}), decoded)
+                        << path->name << " lead " << lead << " kind " << kind << " options "
+                        << options;
                 }
             }
         }
@@ -356,8 +420,13 @@ TEST(QpStream, RandomPiecesGiveTheOneShotResult) {
     for (int round = 0; round < 150; ++round) {
         const size_t n = random() % 3000;
         Bytes input(n, 'x');
-        const bool binary = round % 2 == 0;
-        for (char& c : input) c = binary ? static_cast<char>(random()) : alphabet[random() % 11];
+        if (round % 3 == 2) {
+            input = ChineseText(n, static_cast<uint32_t>(round), round % 2 == 0);
+        } else {
+            const bool binary = round % 2 == 0;
+            for (char& c : input)
+                c = binary ? static_cast<char>(random()) : alphabet[random() % 11];
+        }
         const int32_t options = static_cast<int32_t>(random() % 4);
         std::vector<size_t> cuts;
         for (size_t at = random() % 400; at < n; at += 1 + random() % 400) cuts.push_back(at);

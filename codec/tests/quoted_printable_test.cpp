@@ -154,6 +154,51 @@ TEST(QpEncode, WritesTheExpectedBytes) {
     for (const auto& c : cases) EXPECT_EQ(Encode(c.input, c.options), c.expected) << c.name;
 }
 
+// A Chinese character is three escapes, nine characters: the line's break falls
+// after whichever of them reaches 73, and text after a break starts afresh.
+TEST(QpEncode, BreaksLinesInsideChineseCharacters) {
+    const Bytes zhong = "\xE4\xB8\xAD";  // U+4E2D
+    const Bytes z1 = "=E4";
+    const Bytes z2 = "=B8";
+    const Bytes z3 = "=AD";
+    const Bytes wen = "\xE6\x96\x87";  // U+6587
+    const EncodeCase cases[] = {
+        {"first escape reaches 73 exactly", Repeat('x', 70) + zhong, 0,
+         Repeat('x', 70) + z1 + kSoftBreak + z2 + z3},
+        {"first escape crosses 73", Repeat('x', 71) + zhong, 0,
+         Repeat('x', 71) + z1 + kSoftBreak + z2 + z3},
+        {"first escape starts at 72", Repeat('x', 72) + zhong, 0,
+         Repeat('x', 72) + z1 + kSoftBreak + z2 + z3},
+        {"second escape reaches 73 exactly", Repeat('x', 67) + zhong, 0,
+         Repeat('x', 67) + z1 + z2 + kSoftBreak + z3},
+        {"second escape crosses 73", Repeat('x', 69) + zhong, 0,
+         Repeat('x', 69) + z1 + z2 + kSoftBreak + z3},
+        {"third escape reaches 73 exactly", Repeat('x', 64) + zhong, 0,
+         Repeat('x', 64) + z1 + z2 + z3 + kSoftBreak},
+        {"third escape crosses 73", Repeat('x', 65) + zhong + "y", 0,
+         Repeat('x', 65) + z1 + z2 + z3 + kSoftBreak + "y"},
+        {"character ends at 72, no break", Repeat('x', 63) + zhong, 0,
+         Repeat('x', 63) + z1 + z2 + z3},
+        {"after the character, a space at 63 literal", Repeat('x', 54) + zhong + " y", 0,
+         Repeat('x', 54) + z1 + z2 + z3 + " y"},
+        {"after the character, a space at 64 escaped", Repeat('x', 55) + zhong + " y", 0,
+         Repeat('x', 55) + z1 + z2 + z3 + "=20y"},
+        {"character starting at 64", Repeat('x', 64) + wen + zhong, 0,
+         Repeat('x', 64) + "=E6=96=87" + kSoftBreak + z1 + z2 + z3},
+        {"space escaped at 70 ends the line", Repeat('x', 61) + zhong + " y", 0,
+         Repeat('x', 61) + z1 + z2 + z3 + "=20" + kSoftBreak + "y"},
+        {"dot after a break inside a character", Repeat('x', 69) + zhong + ".", QP_DOT_STUFFING,
+         Repeat('x', 69) + z1 + z2 + kSoftBreak + z3 + "."},
+        {"dot after a break after a character", Repeat('x', 64) + zhong + ".", QP_DOT_STUFFING,
+         Repeat('x', 64) + z1 + z2 + z3 + kSoftBreak + ".."},
+        {"trailing break after a character's break", Repeat('x', 64) + zhong,
+         QP_TRAILING_SOFT_BREAK, Repeat('x', 64) + z1 + z2 + z3 + kSoftBreak + kSoftBreak},
+        {"25 escapes of Chinese fill a line", RepeatText(zhong, 9), 0,
+         RepeatText(z1 + z2 + z3, 8) + z1 + kSoftBreak + z2 + z3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Encode(c.input, c.options), c.expected) << c.name;
+}
+
 struct DecodeCase {
     const char* name;
     Bytes input;
