@@ -1,0 +1,40 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <clocale>
+#include <cstdio>
+
+#include "shell/qt/main_dialog.h"
+
+int main(int argc, char* argv[]) {
+    std::setlocale(LC_ALL, "");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
+
+    // Quillet saves nothing between runs, but Qt's file dialog stores its folder
+    // history in the user's settings: point those at a folder that goes away
+    // with the process.
+    QTemporaryDir scratchSettings;
+    if (scratchSettings.isValid())
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratchSettings.path());
+
+    // Qt's own texts (the message boxes' button) in the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    std::string error;
+    std::unique_ptr<quillet::MainDialog> dialog = quillet::MainDialog::Create(&error);
+    if (!dialog) {
+        std::fprintf(stderr, "quillet: the built-in dialog template is damaged: %s\n",
+                     error.c_str());
+        return 1;
+    }
+    dialog->Run();
+    return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shell/win32/win32_api.h"
+
+namespace quillet {
+
+// The About box fades in when it opens and fades out when it is dismissed; it
+// ends only on the last step of the fade-out, with the fade timer's id, 100.
+INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace quillet
