@@ -306,18 +306,6 @@ private:
 
 }  // namespace
 
-std::map<std::string, int64_t> ParseDefines(std::string_view header) {
-    rc::DefineTexts texts;
-    std::vector<Token> tokens;
-    rc::Tokenize(header, texts, tokens, nullptr);
-    rc::ExpressionParser parser(texts);
-    std::map<std::string, int64_t> values;
-    for (const auto& [name, text] : texts) {
-        if (std::optional<int64_t> value = parser.Symbol(name)) values[name] = *value;
-    }
-    return values;
-}
-
 std::optional<DialogTemplate> ParseDialogTemplate(std::string_view script, std::string_view header,
                                                   int dialogId, std::string* error) {
     rc::DefineTexts defines;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,9 +114,6 @@ struct DialogTemplate {
     int fontCharset = 1;
     std::vector<DialogControl> controls;  // template order, which is also the tab order
 };
-
-// The values of the `#define NAME value` lines of a header, evaluated.
-std::map<std::string, int64_t> ParseDefines(std::string_view header);
 
 // Reads dialog `dialogId` (a DIALOG or DIALOGEX statement) out of a resource
 // script. Symbols resolve through the script's own #defines, then `header`'s,

@@ -2,14 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
 #include "front/control_ids.h"
 #include "rc/dialog_units.h"
-#include "shell/qt/resource_script.h"
+#include "rc/rc_expression.h"
+#include "rc/rc_lexer.h"
 
 namespace quillet {
 namespace {
 
 using namespace rc;
+
+// The program's own resource script and header, as the shells read them.
+std::string ResourceFile(const char* name) {
+    std::ifstream file(std::string(QUILLET_RESOURCE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The values of the `#define NAME value` lines of a header, evaluated.
+std::map<std::string, int64_t> DefinedValues(std::string_view header) {
+    DefineTexts texts;
+    std::vector<Token> tokens;
+    Tokenize(header, texts, tokens, nullptr);
+    ExpressionParser parser(texts);
+    std::map<std::string, int64_t> values;
+    for (const auto& [name, text] : texts) {
+        if (std::optional<int64_t> value = parser.Symbol(name)) values[name] = *value;
+    }
+    return values;
+}
+
+std::optional<DialogTemplate> ProgramDialog(int dialogId, std::string* error = nullptr) {
+    return ParseDialogTemplate(ResourceFile("quillet.rc"), ResourceFile("resource.h"), dialogId,
+                               error);
+}
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kLabel = kChild | SS_LEFT | WS_GROUP;
@@ -58,7 +88,7 @@ const Row kMainDialogRows[] = {
 
 TEST(MainDialogTemplate, HeaderIsTheDialogOfTheDesign) {
     std::string error;
-    std::optional<DialogTemplate> dialog = LoadDialogTemplate(IDD_MAIN, &error);
+    std::optional<DialogTemplate> dialog = ProgramDialog(IDD_MAIN, &error);
     ASSERT_TRUE(dialog) << error;
     EXPECT_EQ(dialog->caption, "Quillet");
     EXPECT_EQ(dialog->fontFace, "宋体");
@@ -75,7 +105,7 @@ TEST(MainDialogTemplate, HeaderIsTheDialogOfTheDesign) {
 }
 
 TEST(MainDialogTemplate, ControlsMatchTheTableRowByRow) {
-    std::optional<DialogTemplate> dialog = LoadDialogTemplate(IDD_MAIN);
+    std::optional<DialogTemplate> dialog = ProgramDialog(IDD_MAIN);
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->controls.size(), std::size(kMainDialogRows));
     for (size_t i = 0; i < std::size(kMainDialogRows); ++i) {
@@ -92,7 +122,7 @@ TEST(MainDialogTemplate, ControlsMatchTheTableRowByRow) {
 }
 
 TEST(MainDialogTemplate, ResourceHeaderAgreesWithTheProgramsIds) {
-    std::map<std::string, int64_t> defines = ParseDefines(EmbeddedResourceHeader());
+    std::map<std::string, int64_t> defines = DefinedValues(ResourceFile("resource.h"));
     const std::pair<const char*, int> expected[] = {
         {"IDD_MAIN", IDD_MAIN},
         {"IDI_MAIN", IDI_MAIN},
@@ -143,7 +173,7 @@ END
 )";
     std::string error;
     std::optional<DialogTemplate> about =
-        ParseDialogTemplate(script, EmbeddedResourceHeader(), IDD_ABOUT, &error);
+        ParseDialogTemplate(script, ResourceFile("resource.h"), IDD_ABOUT, &error);
     ASSERT_TRUE(about) << error;
     EXPECT_EQ(about->caption, "关于");
     EXPECT_EQ(about->rect, (DialogRect{0, 0, 207, 53}));

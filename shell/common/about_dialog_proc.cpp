@@ -16,7 +16,7 @@ constexpr int32_t kFadedInAlpha = 260;
 
 void ApplyOpacity(AboutWindow& window, int32_t alpha) {
     if (setLayeredAttributes) {
-        setLayeredAttributes(window, 0, static_cast<uint8_t>(alpha), LWA_ALPHA);
+        setLayeredAttributes(window, 0, static_cast<uint8_t>(alpha), OPACITY_BY_ALPHA);
     }
 }
 
@@ -33,7 +33,7 @@ void EndBox(AboutWindow& window, intptr_t result) {
 }
 
 bool OnInitDialog(AboutWindow& window) {
-    window.SetExStyle(window.GetExStyle() ^ WS_EX_LAYERED);
+    window.SetExStyle(window.GetExStyle() ^ LAYERED_WINDOW_STYLE);
     fadeAlpha = 0;
     fadingIn = true;
     // Without a timer the box could never fade in: it is shown opaque at once,

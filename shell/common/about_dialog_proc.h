@@ -7,7 +7,7 @@ namespace quillet {
 class AboutWindow;
 
 // The per-window opacity call: the window, a colour key (unused with
-// LWA_ALPHA), the opacity from 0 (transparent) to 255 (opaque) and the mode.
+// OPACITY_BY_ALPHA), the opacity from 0 (transparent) to 255 (opaque) and the mode.
 using SetLayeredAttributesFn = bool (*)(AboutWindow& window, uint32_t colorKey, uint8_t alpha,
                                         uint32_t flags);
 // Stands for a loaded library that the opacity call was taken from.
@@ -47,8 +47,10 @@ enum AboutMessage : uint32_t {
 inline constexpr int FADE_TIMER_ID = 100;
 inline constexpr int FADE_PERIOD_MS = 20;
 inline constexpr int FADE_STEP = 5;
-inline constexpr uint32_t LWA_ALPHA = 2;
-inline constexpr uint32_t WS_EX_LAYERED = 0x80000;
+// The window system's LWA_ALPHA and WS_EX_LAYERED, under names of their own
+// so that a shell may include its system's headers beside this one.
+inline constexpr uint32_t OPACITY_BY_ALPHA = 2;
+inline constexpr uint32_t LAYERED_WINDOW_STYLE = 0x80000;
 
 // The fade state outlives each message and each opening of the box; the box is
 // modal and exists at most once, so one set serves the whole program.

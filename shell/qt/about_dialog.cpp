@@ -22,7 +22,7 @@ char windowOpacityApi = 0;
 bool SetWindowOpacityByte(AboutWindow& window, uint32_t /*colorKey*/, uint8_t alpha,
                           uint32_t flags) {
     auto* dialog = dynamic_cast<AboutDialog*>(&window);
-    if (dialog == nullptr || (flags & LWA_ALPHA) == 0) {
+    if (dialog == nullptr || (flags & OPACITY_BY_ALPHA) == 0) {
         return false;
     }
     dialog->setWindowOpacity(alpha / 255.0);

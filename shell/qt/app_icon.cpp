@@ -6,7 +6,8 @@ namespace quillet {
 
 QIcon ApplicationIcon() {
     QIcon icon;
-    for (int size : {32, 48, 64, 128, 256})
+    // The sizes the build embeds, listed once in its CMakeLists.txt.
+    for (int size : {QUILLET_ICON_SIZES})
         icon.addFile(QStringLiteral(":/res/quillet-%1.png").arg(size), QSize(size, size));
     return icon;
 }

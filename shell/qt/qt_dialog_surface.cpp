@@ -14,6 +14,7 @@
 
 #include "front/control_ids.h"
 #include "front/messages.h"
+#include "shell/common/choose_file.h"
 #include "shell/qt/about_dialog.h"
 #include "shell/qt/qt_file_chooser.h"
 
@@ -155,13 +156,8 @@ intptr_t QtDialogSurface::RunModal(int templateId) {
 
 bool QtDialogSurface::ChooseFile(bool open, const char* filter, const char* defaultExtension,
                                  const char* initialFileName, char* path, int32_t capacity) {
-    FileChooser chooser(open, &dialog_, filter, defaultExtension, initialFileName);
-    if (!chooser.Show()) return false;
-    // A cut path would name another file: refuse it like a cancel.
-    size_t length = strlen(chooser.GetPath());
-    if (capacity <= 0 || length >= static_cast<size_t>(capacity)) return false;
-    memcpy(path, chooser.GetPath(), length + 1);
-    return true;
+    return ChooseFileWith<QtFileChooser>(&dialog_, open, filter, defaultExtension, initialFileName,
+                                         path, capacity);
 }
 
 }  // namespace quillet

@@ -15,7 +15,7 @@ namespace {
 
 // The initial name is copied with a bound one byte short of the buffer, so at
 // most kPathCapacity - 2 bytes and the terminator arrive.
-constexpr size_t kInitialNameBound = FileChooser::kPathCapacity - 1;
+constexpr size_t kInitialNameBound = QtFileChooser::kPathCapacity - 1;
 
 // Copies at most bound - 1 bytes of `source` and a terminating NUL.
 void CopyBounded(char* destination, const char* source, size_t bound) {
@@ -88,8 +88,8 @@ public:
 
 }  // namespace
 
-FileChooser::FileChooser(bool open, QWidget* owner, const char* filter,
-                         const char* defaultExtension, const char* initialFileName)
+QtFileChooser::QtFileChooser(bool open, QWidget* owner, const char* filter,
+                             const char* defaultExtension, const char* initialFileName)
     : open(open),
       fileTitle{},
       path{},
@@ -99,7 +99,7 @@ FileChooser::FileChooser(bool open, QWidget* owner, const char* filter,
     CopyBounded(path, initialFileName, kInitialNameBound);
 }
 
-bool FileChooser::Show() {
+bool QtFileChooser::Show() {
     ChooserDialog dialog(owner);
     // Qt's own dialog behaves the same on every desktop and headless; the
     // settings below must follow this option, which builds its widgets.

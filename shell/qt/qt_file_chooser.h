@@ -9,7 +9,7 @@ namespace quillet {
 // calls, so nothing of one press carries over to the next.
 //
 // Calling order: construct, Show once, GetPath only after Show returned true.
-class FileChooser {
+class QtFileChooser {
 public:
     static constexpr int kPathCapacity = 260;
     static constexpr int kFileTitleCapacity = 64;
@@ -17,13 +17,13 @@ public:
     // `filter` is a list of NUL-terminated label/pattern pairs ended by an empty
     // label; it and `defaultExtension` (bare, without period) are referred to and
     // must outlive the chooser. The initial name is copied, at most 258 bytes.
-    FileChooser(bool open, QWidget* owner, const char* filter, const char* defaultExtension,
-                const char* initialFileName);
-    FileChooser(const FileChooser&) = delete;
-    FileChooser& operator=(const FileChooser&) = delete;
-    FileChooser(FileChooser&&) = delete;
-    FileChooser& operator=(FileChooser&&) = delete;
-    ~FileChooser() = default;
+    QtFileChooser(bool open, QWidget* owner, const char* filter, const char* defaultExtension,
+                  const char* initialFileName);
+    QtFileChooser(const QtFileChooser&) = delete;
+    QtFileChooser& operator=(const QtFileChooser&) = delete;
+    QtFileChooser(QtFileChooser&&) = delete;
+    QtFileChooser& operator=(QtFileChooser&&) = delete;
+    ~QtFileChooser() = default;
 
     // Runs the dialog modally. True only when the user confirmed a file whose
     // full path fits the path buffer; on false the buffers are left as they were.

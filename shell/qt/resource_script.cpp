@@ -13,16 +13,10 @@ std::string ReadResource(const QString& path) {
 
 }  // namespace
 
-std::string EmbeddedResourceScript() {
-    return ReadResource(QStringLiteral(":/res/quillet.rc"));
-}
-
-std::string EmbeddedResourceHeader() {
-    return ReadResource(QStringLiteral(":/res/resource.h"));
-}
-
 std::optional<DialogTemplate> LoadDialogTemplate(int dialogId, std::string* error) {
-    return ParseDialogTemplate(EmbeddedResourceScript(), EmbeddedResourceHeader(), dialogId, error);
+    // The script and its header travel inside the program.
+    return ParseDialogTemplate(ReadResource(QStringLiteral(":/res/quillet.rc")),
+                               ReadResource(QStringLiteral(":/res/resource.h")), dialogId, error);
 }
 
 }  // namespace quillet

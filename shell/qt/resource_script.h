@@ -7,10 +7,6 @@
 
 namespace quillet {
 
-// The resource script and its header as built into the program.
-std::string EmbeddedResourceScript();
-std::string EmbeddedResourceHeader();
-
 // Dialog `dialogId` of the built-in resource script. Nothing when the script
 // lacks it or does not parse; `error` then says why.
 std::optional<DialogTemplate> LoadDialogTemplate(int dialogId, std::string* error = nullptr);

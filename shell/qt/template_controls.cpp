@@ -157,7 +157,6 @@ TemplateControls BuildFromTemplate(QDialog& dialog, const DialogTemplate& tpl) {
         if (!Has(control.style, rc::WS_TABSTOP))
             widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() & ~Qt::TabFocus));
         widget->setVisible(Has(control.style, rc::WS_VISIBLE));
-        controls.inOrder.push_back(widget);
         if (control.id != -1) controls.byId[control.id] = widget;
     }
     if (Has(tpl.style, rc::DS_CENTER)) CentreOnScreen(dialog);

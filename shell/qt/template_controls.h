@@ -11,8 +11,7 @@
 namespace quillet {
 
 struct TemplateControls {
-    std::map<int, QWidget*> byId;   // the controls with an id of their own
-    std::vector<QWidget*> inOrder;  // every control, in template order
+    std::map<int, QWidget*> byId;  // the controls with an id of their own
     DialogBaseUnits baseUnits;
 };
 
@@ -29,7 +28,7 @@ Qt::WindowFlags WindowFlagsFor(const DialogTemplate& dialog, bool owned);
 // the window system does for a template. No signals are connected.
 TemplateControls BuildFromTemplate(QDialog& dialog, const DialogTemplate& tpl);
 
-// The rectangle of the screen's work area the dialog would be centred in.
+// Moves the window to the centre of its screen's work area.
 void CentreOnScreen(QWidget& window);
 
 }  // namespace quillet

@@ -1,108 +1,67 @@
 #include "shell/win32/about_dialog.h"
 
-#include <cstdint>
+#include "shell/common/about_dialog_proc.h"
 
 namespace quillet {
 namespace {
 
-constexpr UINT_PTR FADE_TIMER_ID = 100;
-constexpr UINT kFadePeriodMilliseconds = 20;
-constexpr int32_t kFadeStep = 5;
-constexpr int32_t kOpaque = 255;
+static_assert(MSG_INITDIALOG == WM_INITDIALOG && MSG_COMMAND == WM_COMMAND &&
+              MSG_TIMER == WM_TIMER);
+static_assert(OPACITY_BY_ALPHA == LWA_ALPHA && LAYERED_WINDOW_STYLE == WS_EX_LAYERED);
 
-using SetLayeredAttributesCall = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+using SetLayeredWindowAttributesCall = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
-// Timer messages come without a context of their own. One state serves the whole
-// program, which is sound because the box is modal and exists at most once.
-int32_t fadeAlpha = 0;
-bool fadingIn = true;
-// Older systems lack the opacity call, so it is looked up by name at every
-// opening; without it the box shows at once and simply counts its ticks.
-HMODULE layeredApiModule = nullptr;
-SetLayeredAttributesCall setLayeredAttributes = nullptr;
+// The system's opacity call as found in the loaded library; the procedure calls
+// it through CallSetLayeredWindowAttributes, which gives it the box's handle.
+SetLayeredWindowAttributesCall systemOpacityCall = nullptr;
 
-void ApplyOpacity(HWND window, int32_t alpha) {
-    if (setLayeredAttributes != nullptr) {
-        setLayeredAttributes(window, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
+// The About box's window, as the shared fade procedure sees it. One is made for
+// each message: all state that outlives a message is the procedure's.
+class Win32AboutWindow final : public AboutWindow {
+public:
+    explicit Win32AboutWindow(HWND window) : window(window) {}
+
+    uint32_t GetExStyle() override {
+        return static_cast<uint32_t>(GetWindowLongA(window, GWL_EXSTYLE));
     }
-}
-
-bool StartFadeTimer(HWND window) {
-    return SetTimer(window, FADE_TIMER_ID, kFadePeriodMilliseconds, nullptr) != 0;
-}
-
-void EndBox(HWND window) {
-    KillTimer(window, FADE_TIMER_ID);
-    if (layeredApiModule != nullptr) FreeLibrary(layeredApiModule);
-    layeredApiModule = nullptr;
-    setLayeredAttributes = nullptr;
-    // The box's result is the id of the timer whose last step ended it.
-    EndDialog(window, FADE_TIMER_ID);
-}
-
-void OnInit(HWND window) {
-    LONG extendedStyle = GetWindowLongA(window, GWL_EXSTYLE);
-    SetWindowLongA(window, GWL_EXSTYLE, extendedStyle ^ WS_EX_LAYERED);
-    fadeAlpha = 0;
-    fadingIn = true;
-    bool fading = StartFadeTimer(window);
-
-    layeredApiModule = LoadLibraryA("User32.DLL");
-    if (layeredApiModule == nullptr) {
-        setLayeredAttributes = nullptr;
-        return;
+    void SetExStyle(uint32_t style) override {
+        SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(style));
     }
-    setLayeredAttributes = reinterpret_cast<SetLayeredAttributesCall>(reinterpret_cast<void (*)()>(
-        GetProcAddress(layeredApiModule, "SetLayeredWindowAttributes")));
-    // Transparent before the system first shows the box, unless no timer will
-    // ever raise it: then the box shows opaque at once.
-    ApplyOpacity(window, fading ? 0 : kOpaque);
-}
-
-// Every way of dismissing the box (OK, Enter, Escape, the close button) starts
-// the fade-out, or restarts its period when it runs already.
-void OnDismiss(HWND window) {
-    if (fadeAlpha > 0) KillTimer(window, FADE_TIMER_ID);
-    fadingIn = false;
-    // A box whose timer cannot run would never end: end it now instead.
-    if (!StartFadeTimer(window)) EndBox(window);
-}
-
-// One step of the fade; true when it ended the box.
-bool OnFadeTick(HWND window) {
-    if (fadingIn) {
-        fadeAlpha += kFadeStep;
-        if (fadeAlpha > kOpaque) {
-            KillTimer(window, FADE_TIMER_ID);
-            return false;
-        }
-    } else {
-        fadeAlpha -= kFadeStep;
-        if (fadeAlpha <= 0) {
-            EndBox(window);
-            return true;
-        }
+    bool SetTimer(int id, int milliseconds) override {
+        return ::SetTimer(window, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds),
+                          nullptr) != 0;
     }
-    ApplyOpacity(window, fadeAlpha);
-    return false;
+    void KillTimer(int id) override { ::KillTimer(window, static_cast<UINT_PTR>(id)); }
+    void EndDialog(intptr_t result) override { ::EndDialog(window, result); }
+
+    LibraryHandle LoadLayeredApi() override { return LoadLibraryA("User32.DLL"); }
+    SetLayeredAttributesFn FindLayeredAttributes(LibraryHandle module) override;
+    void FreeLayeredApi(LibraryHandle module) override {
+        systemOpacityCall = nullptr;
+        FreeLibrary(static_cast<HMODULE>(module));
+    }
+
+    HWND window;
+};
+
+bool CallSetLayeredWindowAttributes(AboutWindow& window, uint32_t colorKey, uint8_t alpha,
+                                    uint32_t flags) {
+    HWND box = static_cast<Win32AboutWindow&>(window).window;
+    return systemOpacityCall(box, colorKey, alpha, flags) != 0;
+}
+
+SetLayeredAttributesFn Win32AboutWindow::FindLayeredAttributes(LibraryHandle module) {
+    systemOpacityCall =
+        reinterpret_cast<SetLayeredWindowAttributesCall>(reinterpret_cast<void (*)()>(
+            GetProcAddress(static_cast<HMODULE>(module), "SetLayeredWindowAttributes")));
+    return systemOpacityCall != nullptr ? &CallSetLayeredWindowAttributes : nullptr;
 }
 
 }  // namespace
 
-INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
-    switch (message) {
-        case WM_INITDIALOG:
-            OnInit(window);
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
-            OnDismiss(window);
-            return TRUE;
-        case WM_TIMER:
-            return OnFadeTick(window) ? TRUE : FALSE;
-        default:
-            return FALSE;
-    }
+INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32AboutWindow box(window);
+    return AboutDialogProc(box, message, wParam, lParam) ? TRUE : FALSE;
 }
 
 }  // namespace quillet

@@ -4,8 +4,9 @@
 
 namespace quillet {
 
-// The About box fades in when it opens and fades out when it is dismissed; it
-// ends only on the last step of the fade-out, with the fade timer's id, 100.
+// The About box's dialog procedure: the shared fade (shell/common) over the real
+// box. It fades in when it opens and out when it is dismissed, and ends only on
+// the last step of the fade-out, with the fade timer's id, 100.
 INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace quillet

@@ -1,11 +1,9 @@
 #include "shell/win32/main_dialog.h"
 
-#include <cstdint>
+#include <string>
 
-#include "codec/byte_buffer.h"
 #include "front/command_dispatch.h"
-#include "front/messages.h"
-#include "front/whole_file.h"
+#include "shell/common/dropped_file.h"
 #include "shell/win32/win32_dialog_surface.h"
 
 namespace quillet {
@@ -29,29 +27,16 @@ void OnClose(HWND window) {
     EndDialog(window, 0);
 }
 
-// Takes the first dropped file: its name goes into the input file box in file
-// mode; otherwise its contents go into the input box.
+// Takes the first dropped file, whole, however long its name: the rules for
+// what a drop does are the same in every shell.
 void OnDropFiles(HWND window, HDROP drop) {
-    char path[kFileNameCapacity] = "";
-    // A longer path would be cut, and the cut one may name another file.
-    bool fits = DragQueryFileA(drop, 0, nullptr, 0) < static_cast<UINT>(kFileNameCapacity);
-    if (fits) DragQueryFileA(drop, 0, path, kFileNameCapacity);
+    UINT length = DragQueryFileA(drop, 0, nullptr, 0);
+    std::string path(length, '\0');
+    if (length > 0) DragQueryFileA(drop, 0, path.data(), length + 1);
     DragFinish(drop);
 
     Win32DialogSurface surface(window);
-    // A vanished path reads as INVALID_FILE_ATTRIBUTES, which has the folder bit too.
-    if (!fits || (GetFileAttributesA(path) & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        surface.Warn(kMsgWrongDrop);
-        return;
-    }
-    if (surface.IsChecked(IDC_INPUT_FROM_FILE)) {
-        surface.SetText(IDC_INPUT_FILE, path);
-        return;
-    }
-    int32_t length = 0;
-    OwnedByteBuffer contents(ReadWholeFile(path, &length));
-    // A file that cannot be read is passed over without a word.
-    if (contents) surface.SetText(IDC_INPUT_TEXT, reinterpret_cast<const char*>(contents.get()));
+    HandleDroppedFile(surface, path);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "shell/win32/win32_dialog_surface.h"
 
-#include <cstring>
-
 #include "front/messages.h"
+#include "shell/common/choose_file.h"
 #include "shell/win32/about_dialog.h"
 #include "shell/win32/file_chooser.h"
 
@@ -55,13 +54,8 @@ intptr_t Win32DialogSurface::RunModal(int templateId) {
 
 bool Win32DialogSurface::ChooseFile(bool open, const char* filter, const char* defaultExtension,
                                     const char* initialFileName, char* path, int32_t capacity) {
-    FileChooser chooser(open, dialog, filter, defaultExtension, initialFileName);
-    if (!chooser.Show()) return false;
-    // A path the caller cannot hold whole is refused rather than cut.
-    size_t length = std::strlen(chooser.GetPath());
-    if (capacity <= 0 || length >= static_cast<size_t>(capacity)) return false;
-    std::memcpy(path, chooser.GetPath(), length + 1);
-    return true;
+    return ChooseFileWith<FileChooser>(dialog, open, filter, defaultExtension, initialFileName,
+                                       path, capacity);
 }
 
 }  // namespace quillet

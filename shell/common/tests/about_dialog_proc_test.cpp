@@ -69,7 +69,7 @@ private:
     static bool RecordOpacity(AboutWindow& window, uint32_t colorKey, uint8_t alpha,
                               uint32_t flags) {
         auto& self = static_cast<FakeAboutWindow&>(window);
-        self.badOpacityCall |= colorKey != 0 || flags != LWA_ALPHA;
+        self.badOpacityCall |= colorKey != 0 || flags != OPACITY_BY_ALPHA;
         self.applied.push_back(alpha);
         return true;
     }
@@ -132,7 +132,7 @@ protected:
 
 TEST_F(AboutFadeTest, OpeningMakesTheBoxLayeredAndTransparentThenFadesIn) {
     EXPECT_TRUE(Open());
-    EXPECT_EQ(window.exStyle, WS_EX_LAYERED);
+    EXPECT_EQ(window.exStyle, LAYERED_WINDOW_STYLE);
     EXPECT_TRUE(window.timerRunning);
     EXPECT_EQ(window.loads, 1);
     EXPECT_THAT(window.applied, ElementsAre(0));
@@ -255,6 +255,7 @@ TEST_F(AboutFadeTest, WithoutATimerTheBoxShowsOpaqueAndClosesAtOnce) {
     window.timerWorks = false;
     Open();
     EXPECT_THAT(window.applied, ElementsAre(255));
+    EXPECT_EQ(fadeAlpha, 260);  // as if the fade-in had run
     EXPECT_THAT(window.results, IsEmpty());
     Press(IDOK);
     EXPECT_THAT(window.results, ElementsAre(100));

@@ -97,7 +97,7 @@ TEST_F(AboutBoxTest, TheAboutButtonOpensTheBoxOverTheMainDialog) {
         EXPECT_EQ(texts[0], QStringLiteral("Quillet 1.0 版"));
         EXPECT_FALSE(texts[1].isEmpty());
 
-        EXPECT_EQ(box->GetExStyle() & WS_EX_LAYERED, WS_EX_LAYERED);
+        EXPECT_EQ(box->GetExStyle() & LAYERED_WINDOW_STYLE, LAYERED_WINDOW_STYLE);
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     Click(IDC_ABOUT);

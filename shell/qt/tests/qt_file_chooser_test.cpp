@@ -128,7 +128,7 @@ TEST_F(FileChooserTest, DismissingReturnsFalseAndKeepsThePath) {
         {true, [](QFileDialog* d) { d->close(); }},
     };
     for (const Case& c : cases) {
-        FileChooser chooser(c.open, nullptr, kFilter, kDefaultExtension, "keep.txt");
+        QtFileChooser chooser(c.open, nullptr, kFilter, kDefaultExtension, "keep.txt");
         When<QFileDialog>([&](QFileDialog* d) {
             QTest::keyClicks(NameEdit(d), "typed");
             c.dismiss(d);
@@ -152,7 +152,7 @@ TEST_F(FileChooserTest, MissingFileOrFolderWarnsAndKeepsTheDialogOpen) {
         {false, "no-such-folder/report"},
     };
     for (const Case& c : cases) {
-        FileChooser chooser(c.open, nullptr, kFilter, kDefaultExtension, "");
+        QtFileChooser chooser(c.open, nullptr, kFilter, kDefaultExtension, "");
         bool warned = false;
         bool stillOpen = false;
         When<QFileDialog>([&](QFileDialog* d) {
@@ -175,7 +175,7 @@ TEST_F(FileChooserTest, MissingFileOrFolderWarnsAndKeepsTheDialogOpen) {
 
 TEST_F(FileChooserTest, SaveOverExistingFileAsksAndNoReturnsToTheDialog) {
     CreateFile("exists.txt");
-    FileChooser chooser(false, nullptr, kFilter, kDefaultExtension, "");
+    QtFileChooser chooser(false, nullptr, kFilter, kDefaultExtension, "");
     int questions = 0;
     When<QFileDialog>([&](QFileDialog* d) {
         When<QMessageBox>([&, d](QMessageBox* box) {
@@ -212,7 +212,7 @@ TEST_F(FileChooserTest, TypedNameWithoutExtensionGetsTheDefault) {
         {false, "report.md", "report.md"},
     };
     for (const Case& c : cases) {
-        FileChooser chooser(c.open, nullptr, kFilter, kDefaultExtension, "");
+        QtFileChooser chooser(c.open, nullptr, kFilter, kDefaultExtension, "");
         When<QFileDialog>([&](QFileDialog* d) { TypeAndConfirm(d, c.typed); });
         ASSERT_TRUE(chooser.Show()) << c.typed;
         EXPECT_EQ(chooser.GetPath(), Path(c.chosen));
@@ -224,7 +224,7 @@ TEST_F(FileChooserTest, TypedNameWithoutExtensionGetsTheDefault) {
 // without a period too; such a file is chosen as it is, without an extension.
 TEST_F(FileChooserTest, AllFilesFilterListsNamesWithoutPeriod) {
     CreateFile("README");
-    FileChooser chooser(true, nullptr, kFilter, kDefaultExtension, "");
+    QtFileChooser chooser(true, nullptr, kFilter, kDefaultExtension, "");
     When<QFileDialog>([&](QFileDialog* d) {
         auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         EXPECT_EQ(types->count(), 1);
@@ -259,10 +259,10 @@ TEST_F(FileChooserTest, AllFilesFilterListsNamesWithoutPeriod) {
 TEST_F(FileChooserTest, InitialNameIsCopiedUpTo258Bytes) {
     for (size_t length : {size_t{0}, size_t{3}, size_t{258}, size_t{259}, size_t{300}}) {
         std::string name(length, 'n');
-        FileChooser chooser(false, nullptr, kFilter, kDefaultExtension, name.c_str());
+        QtFileChooser chooser(false, nullptr, kFilter, kDefaultExtension, name.c_str());
         EXPECT_EQ(std::string(chooser.GetPath()), name.substr(0, 258)) << length;
     }
-    FileChooser chooser(false, nullptr, kFilter, kDefaultExtension, "draft.txt");
+    QtFileChooser chooser(false, nullptr, kFilter, kDefaultExtension, "draft.txt");
     QString shown;
     When<QFileDialog>([&](QFileDialog* d) {
         shown = NameEdit(d)->text();
@@ -284,7 +284,7 @@ TEST_F(FileChooserTest, EachShowStartsAfresh) {
                           QStringList{QUrl::fromLocalFile(elsewhere.path()).toString()});
     }
     for (bool open : {false, true, false}) {
-        FileChooser chooser(open, nullptr, kFilter, kDefaultExtension, "");
+        QtFileChooser chooser(open, nullptr, kFilter, kDefaultExtension, "");
         When<QFileDialog>([&](QFileDialog* d) {
             EXPECT_EQ(NameEdit(d)->text(), QString());
             EXPECT_EQ(d->directory().absolutePath(), QDir(dir.path()).absolutePath());
@@ -304,7 +304,7 @@ TEST_F(FileChooserTest, PathLongerThan259BytesIsRefused) {
     const int folderLength = static_cast<int>(QFile::encodeName(dir.path()).size()) + 1;
     for (int pathLength : {259, 260}) {
         const QString name = QString(pathLength - folderLength - 4, u'a') + QStringLiteral(".txt");
-        FileChooser chooser(false, nullptr, kFilter, kDefaultExtension, "");
+        QtFileChooser chooser(false, nullptr, kFilter, kDefaultExtension, "");
         When<QFileDialog>([&](QFileDialog* d) { TypeAndConfirm(d, name); });
         bool shown = chooser.Show();
         EXPECT_EQ(shown, pathLength == 259) << pathLength;
@@ -330,7 +330,7 @@ TEST_F(FileChooserTest, LongFileTitleIsCutOnACharacterBoundary) {
     };
     for (const Case& c : cases) {
         const QString name = QString(c.leading, u'a') + QStringLiteral("文件.txt");
-        FileChooser chooser(false, nullptr, kFilter, kDefaultExtension, "");
+        QtFileChooser chooser(false, nullptr, kFilter, kDefaultExtension, "");
         When<QFileDialog>([&](QFileDialog* d) {
             NameEdit(d)->setText(name);
             QTest::keyClick(NameEdit(d), Qt::Key_Return);
