@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "front/messages.h"
@@ -123,11 +124,7 @@ void CheckStartUp(Checks& checks, const Session& s) {
                   "start-up: both checkboxes unchecked");
     checks.Expect(s.FocusOn(IDC_INPUT_TEXT), "start-up: focus in the input box");
 
-    struct Caption {
-        int id;
-        const char* text;
-    };
-    const Caption captions[] = {
+    const std::pair<int, const char*> captions[] = {
         {IDC_INPUT_FROM_FILE, "从文件"},
         {IDC_OUTPUT_TO_FILE, "到文件"},
         {IDC_INPUT_BROWSE, "浏览..."},
@@ -140,9 +137,9 @@ void CheckStartUp(Checks& checks, const Session& s) {
         {IDC_EXIT, "退出"},
         {IDC_ABOUT, "关于..."},
     };
-    for (const Caption& caption : captions) {
-        checks.ExpectText(TextOf(s.Item(caption.id)), caption.text,
-                          "start-up: caption of control " + std::to_string(caption.id));
+    for (const auto& [id, caption] : captions) {
+        checks.ExpectText(TextOf(s.Item(id)), caption,
+                          "start-up: caption of control " + std::to_string(id));
     }
     checks.ExpectText(TextOf(s.dialog), kAppCaption, "start-up: dialog caption");
     DWORD_PTR defaultId = 0;
