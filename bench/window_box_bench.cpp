@@ -24,8 +24,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/main_dialog.h"
-#include "app/output_view.h"
+#include "shell/qt/main_dialog.h"
+#include "shell/qt/output_view.h"
 #include "front/control_ids.h"
 
 namespace {

@@ -8,4 +8,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_BUILD_TESTS=OFF
 cmake --build "$build"
-exec "$build/app/quillet"
+exec "$build/shell/qt/quillet"

@@ -33,7 +33,7 @@ shoot() {
 }
 
 start() {
-    QT_QPA_PLATFORM=xcb LANG=${LANG:-C.UTF-8} "$build/app/quillet" &
+    QT_QPA_PLATFORM=xcb LANG=${LANG:-C.UTF-8} "$build/shell/qt/quillet" &
     pids+=($!)
     xdotool search --sync --onlyvisible --name '^Quillet$' >/dev/null
 }

@@ -23,7 +23,7 @@ echo "== Windows build in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build" --target quillet win32_driver windows_zip
-program_dir="$build/app/win32"
+program_dir="$build/shell/win32"
 zip=$(sed -n 's/^QUILLET_WINDOWS_ZIP:INTERNAL=//p' "$build/CMakeCache.txt")
 
 # Wine takes its ANSI code page from the locale; zh_CN gives code page 936,

@@ -14,8 +14,8 @@
 #include "cli/descriptor_io.h"
 #include "cli/tests/cli_runner.h"
 #include "front/messages.h"
-#include "front/tests/temp_dir.h"
 #include "quillet_version.h"
+#include "testing/temp_dir.h"
 
 namespace quillet::testing {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "cli/tests/cli_runner.h"
 #include "front/messages.h"
-#include "front/tests/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace quillet::testing {
 namespace {

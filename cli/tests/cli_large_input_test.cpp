@@ -14,7 +14,7 @@
 #include "cli/descriptor_io.h"
 #include "cli/tests/cli_runner.h"
 #include "codec/base64.h"
-#include "front/tests/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace quillet::testing {
 namespace {

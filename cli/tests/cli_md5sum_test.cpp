@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/descriptor_io.h"
-#include "front/tests/temp_dir.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 

@@ -16,7 +16,7 @@
 #include "codec/md5.h"
 #include "codec/quoted_printable.h"
 #include "front/messages.h"
-#include "front/tests/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace quillet::testing {
 namespace {

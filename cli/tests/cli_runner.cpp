@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "cli/descriptor_io.h"
-#include "front/tests/temp_dir.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 

@@ -17,8 +17,8 @@
 #include "cli/tests/cli_runner.h"
 #include "codec/base64.h"
 #include "front/messages.h"
-#include "front/tests/temp_dir.h"
-#include "platform/tests/special_files.h"
+#include "testing/special_files.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 

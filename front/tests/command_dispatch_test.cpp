@@ -11,7 +11,7 @@
 #include "front/conversion_run.h"
 #include "front/messages.h"
 #include "front/tests/fake_surface.h"
-#include "front/tests/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace quillet {
 namespace {

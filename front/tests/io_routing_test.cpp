@@ -12,8 +12,8 @@
 #include "front/control_ids.h"
 #include "front/messages.h"
 #include "front/tests/fake_surface.h"
-#include "front/tests/temp_dir.h"
-#include "platform/tests/special_files.h"
+#include "testing/special_files.h"
+#include "testing/temp_dir.h"
 
 namespace quillet {
 namespace {

@@ -7,7 +7,7 @@
 #include "front/command_dispatch.h"
 #include "front/control_ids.h"
 #include "front/tests/fake_surface.h"
-#include "front/tests/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace quillet {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "front/tests/temp_dir.h"
-#include "platform/tests/special_files.h"
+#include "testing/special_files.h"
+#include "testing/temp_dir.h"
 
 namespace quillet {
 namespace {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/tests/special_files.h"
+#include "testing/special_files.h"
 
 namespace quillet::platform {
 namespace {

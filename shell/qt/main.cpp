@@ -1,0 +1,34 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <clocale>
+#include <cstdio>
+
+#include "shell/qt/main_dialog.h"
+#include "shell/qt/no_saved_settings.h"
+
+int main(int argc, char* argv[]) {
+    std::setlocale(LC_ALL, "");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
+
+    quillet::WriteNoSettings();
+
+    // Qt's own texts (the message boxes' button) in the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    std::string error;
+    std::unique_ptr<quillet::MainDialog> dialog = quillet::MainDialog::Create(&error);
+    if (!dialog) {
+        std::fprintf(stderr, "quillet: the built-in dialog template is damaged: %s\n",
+                     error.c_str());
+        return 1;
+    }
+    dialog->Run();
+    return 0;
+}
