@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -5,10 +7,17 @@
 #include <clocale>
 #include <cstdio>
 
+#include "platform/standard_streams.h"
 #include "shell/qt/main_dialog.h"
 #include "shell/qt/no_saved_settings.h"
 
 int main(int argc, char* argv[]) {
+    // Started without a standard stream, the window's output file could take
+    // its number and receive Qt's warnings.
+    quillet::platform::ReserveClosedStandardStreams();
+    // A named pipe whose reader goes away while we write is a failed write to
+    // report, not a reason for the window to vanish.
+    signal(SIGPIPE, SIG_IGN);
     std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
