@@ -1,25 +1,19 @@
 #pragma once
 
-#include <csetjmp>
-
 namespace quillet::cli {
 
 // A mapped input file that shrinks while it is read raises SIGBUS at the first
-// page past its new end. While a jump is armed, the signal returns control to
-// it instead of ending the program, so the run can fail like any read error and
-// remove its temporary output. The code between arming and disarming keeps no
-// state that must be unwound: the codecs' frames are plain.
-class FaultGuard {
-public:
-    // Installs the handler once.
-    FaultGuard();
-    ~FaultGuard();
-    FaultGuard(const FaultGuard&) = delete;
-    FaultGuard& operator=(const FaultGuard&) = delete;
+// page past its new end. RunFaultGuarded runs `body(context)` so that the
+// signal returns control to it instead of ending the program: it then returns
+// false, and the run can fail like any read error and remove its temporary
+// output. The body keeps no state that must be unwound: the codecs' frames are
+// plain. Where the input is never mapped, the body simply runs.
+bool RunFaultGuarded(void (*body)(void* context), void* context);
 
-    sigjmp_buf jump;
-    // Arms the guard; call right after sigsetjmp(jump, 1) returned 0.
-    void Arm();
-};
+// RunFaultGuarded for a callable.
+template <class Body>
+bool RunFaultGuarded(Body& body) {
+    return RunFaultGuarded([](void* context) { (*static_cast<Body*>(context))(); }, &body);
+}
 
 }  // namespace quillet::cli

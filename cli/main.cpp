@@ -23,8 +23,6 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // How messages name standard input and output.
 constexpr char kStandardStreamName[] = "-";
-// Where the result goes without -o.
-constexpr char kStandardOutputFile[] = "/dev/stdout";
 
 void Complain(const char* text) {
     std::fprintf(stderr, "%s\n", text);
@@ -68,7 +66,7 @@ int Convert(const CommandLine& line) {
         return kExitFailure;
     }
     platform::SafeFileWriter output;
-    if (!output.Open(line.output != nullptr ? line.output : kStandardOutputFile)) {
+    if (!(line.output != nullptr ? output.Open(line.output) : output.OpenStandardOutput())) {
         ComplainAbout(kMsgWriteFailed, outputName, output.error());
         return kExitFailure;
     }
@@ -98,6 +96,7 @@ int Convert(const CommandLine& line) {
 int Run(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed one's number.
     platform::ReserveClosedStandardStreams();
+    platform::UseBinaryStandardStreams();
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
         if (platform::StandardStreamWasClosed(STDOUT_FILENO)) return kExitFailure;

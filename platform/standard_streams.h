@@ -10,6 +10,11 @@ namespace quillet::platform {
 void ReserveClosedStandardStreams();
 bool StandardStreamWasClosed(int descriptor);
 
+// Standard input and output carry bytes as they are. On Windows the C runtime
+// would otherwise write LF as CR LF and take a Ctrl+Z byte for the end of the
+// input; elsewhere there is nothing to do.
+void UseBinaryStandardStreams();
+
 // The standard descriptor a file name stands for (/dev/stdout, /dev/fd/1,
 // /proc/self/fd/1 name 1), or -1 for any other name.
 int StandardStreamNamed(const char* name);

@@ -37,6 +37,8 @@ bool StandardStreamWasClosed(int descriptor) {
     return descriptor >= 0 && descriptor <= 2 && closedAtStart[descriptor];
 }
 
+void UseBinaryStandardStreams() {}
+
 int StandardStreamNamed(const char* name) {
     static const char* const kStreamNames[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {

@@ -1,5 +1,10 @@
 #include "platform/standard_streams.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 namespace quillet::platform {
 
 // Windows hands out no descriptor numbers that a closed standard stream could
@@ -8,6 +13,11 @@ void ReserveClosedStandardStreams() {}
 
 bool StandardStreamWasClosed(int) {
     return false;
+}
+
+void UseBinaryStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 int StandardStreamNamed(const char*) {

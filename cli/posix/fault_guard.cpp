@@ -1,5 +1,6 @@
 #include "cli/fault_guard.h"
 
+#include <setjmp.h>
 #include <signal.h>
 
 namespace quillet::cli {
@@ -14,9 +15,7 @@ void OnBusError(int signalNumber) {
     raise(signalNumber);
 }
 
-}  // namespace
-
-FaultGuard::FaultGuard() {
+void InstallHandlerOnce() {
     static const bool installed = [] {
         struct sigaction action = {};
         action.sa_handler = OnBusError;
@@ -27,12 +26,19 @@ FaultGuard::FaultGuard() {
     (void)installed;
 }
 
-FaultGuard::~FaultGuard() {
-    armedJump = nullptr;
-}
+}  // namespace
 
-void FaultGuard::Arm() {
+bool RunFaultGuarded(void (*body)(void* context), void* context) {
+    InstallHandlerOnce();
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 1) != 0) {
+        armedJump = nullptr;
+        return false;
+    }
     armedJump = &jump;
+    body(context);
+    armedJump = nullptr;
+    return true;
 }
 
 }  // namespace quillet::cli
