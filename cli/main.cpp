@@ -24,16 +24,18 @@ constexpr int kExitUsage = 2;
 // How messages name standard input and output.
 constexpr char kStandardStreamName[] = "-";
 
-void Complain(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
+void Complain(const std::string& text) {
+    platform::WriteToStandardError(text + "\n");
 }
 
 // The window's message with a file name, then the system's reason, when
 // there is one, so that a person at a terminal knows what to fix.
 void ComplainAbout(const char* format, const char* name, int error) {
-    std::fprintf(stderr, format, name);
-    if (error != 0) std::fprintf(stderr, " (%s)", platform::SystemErrorText(error).c_str());
-    std::fputc('\n', stderr);
+    std::string text = format;
+    const size_t slot = text.find("%s");
+    if (slot != std::string::npos) text.replace(slot, 2, name);
+    if (error != 0) text += " (" + platform::SystemErrorText(error) + ")";
+    Complain(text);
 }
 
 // Decoders name where their input went wrong.
@@ -48,8 +50,7 @@ void ComplainAboutRejection(const Coder& coder, InputSource& input) {
         const DecodeFault& fault = coder.Fault();
         TextPosition position;
         const bool placed = input.Locate(fault.offset, &position);
-        Complain(
-            DescribeFault(Coder::kMalformedMessage, fault, placed ? &position : nullptr).c_str());
+        Complain(DescribeFault(Coder::kMalformedMessage, fault, placed ? &position : nullptr));
     } else {
         // Only the heap running out fails an encoder or the digest.
         Complain(kMsgTooLarge);
@@ -109,9 +110,9 @@ int Run(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (line.error != nullptr) {
-        std::fprintf(stderr, "quillet-cli: %s", line.error);
-        if (line.errorArgument != nullptr) std::fprintf(stderr, ": %s", line.errorArgument);
-        std::fputs("\nTry 'quillet-cli --help' for more information.\n", stderr);
+        std::string text = std::string("quillet-cli: ") + line.error;
+        if (line.errorArgument != nullptr) text += std::string(": ") + line.errorArgument;
+        Complain(text + "\nTry 'quillet-cli --help' for more information.");
         return kExitUsage;
     }
     switch (line.command) {

@@ -6,12 +6,16 @@
 # file and leave no temporary file. Runs inside the Wine prefix that
 # scripts/test-win32.sh sets up, with its zh_CN locale.
 #
+# Then cli_console_checks.exe, beside WINDOWS_EXE, runs it in a console: its
+# messages there, and Ctrl+C in the middle of a run.
+#
 #   scripts/test-win32-cli.sh WINDOWS_EXE LINUX_PROGRAM FOLDER
 set -euo pipefail
 usage="usage: test-win32-cli.sh WINDOWS_EXE LINUX_PROGRAM FOLDER"
 exe=${1:?$usage}
 linux=${2:?$usage}
 folder=${3:?$usage}
+console_checks=$(dirname "$exe")/cli_console_checks.exe
 
 failures=0
 checks=0
@@ -198,6 +202,12 @@ same_as_linux "-o without a name" "" no md5 in/hello.txt -o
 same_as_linux "--help" "" no --help
 same_as_linux "md5 -h" "" no md5 -h
 same_as_linux "--version" "" no --version
+
+echo "-- in a console: messages, Ctrl+C"
+mkdir -p "$folder/interrupted"
+status=0
+timeout 120 wine "$console_checks" "$(winepath -w "$exe")" "$(winepath -w "$folder/interrupted")" || status=$?
+check "the console checks pass (cli_console_checks.exe)" test "$status" = 0
 
 echo "$checks checks, $failures failed"
 ((failures == 0))

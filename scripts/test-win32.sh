@@ -23,7 +23,7 @@ build=${QUILLET_WIN32_BUILD_DIR:-$root/build/win32}
 echo "== Windows build in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-cmake --build "$build" --target quillet quillet-cli win32_driver windows_zip
+cmake --build "$build" --target quillet quillet-cli cli_console_checks win32_driver windows_zip
 program_dir="$build/app/win32"
 
 # The Linux quillet-cli, whose output the Windows one must match.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -50,6 +51,10 @@ int StandardStreamNamed(const char* name) {
         if (descriptor >= 0) return descriptor;
     }
     return StandardNumberAfter(name, ownProcess.c_str());
+}
+
+void WriteToStandardError(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
 }
 
 }  // namespace quillet::platform

@@ -22,8 +22,9 @@ BOOL WINAPI OnControl(DWORD /*event*/) {
     // The file is open with delete sharing, so it goes once its handle closes,
     // as the program ends.
     if (havePath) DeleteFileA(pendingPath);
-    // The next handler, the system's own, ends the program.
-    return FALSE;
+    // Ends as the system's own handler does on Windows, with an exit code that
+    // tells of the interrupt; Wine's would report success.
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace

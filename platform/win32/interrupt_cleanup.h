@@ -8,8 +8,8 @@ namespace quillet::platform {
 
 // A run stopped by Ctrl+C, Ctrl+Break or a closed console window must not
 // leave its temporary output file behind: until Forget, the console control
-// handler removes the file named here and then lets the program end as it
-// would have. One file at a time.
+// handler removes the file named here and then ends the program with the
+// exit code of an interrupt, STATUS_CONTROL_C_EXIT. One file at a time.
 //
 // Creates a file of a short unique name in `folder` ("" for the current one),
 // open for writing, with the handler held back until its name is registered,

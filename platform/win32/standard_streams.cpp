@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -22,6 +23,24 @@ void UseBinaryStandardStreams() {
 
 int StandardStreamNamed(const char*) {
     return -1;
+}
+
+void WriteToStandardError(const std::string& text) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error != nullptr && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
+        const int length =
+            MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+        DWORD written = 0;
+        if (length > 0 &&
+            MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                length) == length &&
+            WriteConsoleW(error, wide.data(), static_cast<DWORD>(length), &written, nullptr)) {
+            return;
+        }
+    }
+    std::fputs(text.c_str(), stderr);
 }
 
 }  // namespace quillet::platform

@@ -25,8 +25,8 @@ std::string SystemErrorText(int error) {
                                                        nullptr, 0, nullptr, nullptr);
     if (size <= 0) return "error " + std::to_string(error);
     std::string converted(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), converted.data(), size,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), converted.data(), size, nullptr,
+                        nullptr);
     return converted;
 }
 
