@@ -13,12 +13,13 @@ namespace quillet::cli {
 // read, the conversion and the write.
 inline constexpr size_t kPieceSize = size_t{128} << 10;
 
-// Hands out the input a piece at a time. A regular file is mapped into memory
-// a window at a time and its pieces are read in place: reading it through a
-// buffer costs more than converting it (page-cache copies run at a few GB/s
-// here, the Base64 coders at several times that). Pipes, terminals and
-// devices, and files that cannot be mapped, are read into a buffer. Either way
-// memory stays small whatever the input's size: one window, or one buffer.
+// Hands out the input a piece at a time. On POSIX systems a regular file is
+// mapped into memory a window at a time and its pieces are read in place:
+// reading it through a buffer costs more than converting it (page-cache copies
+// run at a few GB/s here, the Base64 coders at several times that). Pipes,
+// terminals and devices, files that cannot be mapped, and every input on
+// Windows are read into a buffer. Either way memory stays small whatever the
+// input's size: one window, or one buffer.
 class InputSource {
 public:
     InputSource() = default;
@@ -32,7 +33,7 @@ public:
     // Points `piece` at the next piece, of at most kPieceSize bytes, and
     // returns its length: 0 at the end of the input, -1 on a read error. The
     // piece stays valid until the next call. Reading a mapped piece can raise
-    // SIGBUS when the file shrinks meanwhile; see FaultGuard. A shrink that
+    // SIGBUS when the file shrinks meanwhile; see RunFaultGuarded. A shrink that
     // SIGBUS does not show (within the last page) is a read error at the end.
     long Next(const unsigned char** piece);
     // The system's error code of the last failure, 0 when it has none.
@@ -52,6 +53,7 @@ private:
     bool LeaveMapping();
     void Unmap();
 
+    // On Windows the C runtime's descriptor, over the system's handle.
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
     // A regular file, which can be read again from `startOffset_`, where the

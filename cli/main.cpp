@@ -25,19 +25,19 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // How messages name standard input and output.
 constexpr char kStandardStreamName[] = "-";
-// Where the result goes without -o.
-constexpr char kStandardOutputFile[] = "/dev/stdout";
 
-void Complain(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
+void Complain(const std::string& text) {
+    platform::WriteToStandardError(text + "\n");
 }
 
 // The window's message with a file name, then the system's reason, when
 // there is one, so that a person at a terminal knows what to fix.
 void ComplainAbout(const char* format, const char* name, int error) {
-    std::fprintf(stderr, format, name);
-    if (error != 0) std::fprintf(stderr, " (%s)", platform::SystemErrorText(error).c_str());
-    std::fputc('\n', stderr);
+    std::string text = format;
+    const size_t slot = text.find("%s");
+    if (slot != std::string::npos) text.replace(slot, 2, name);
+    if (error != 0) text += " (" + platform::SystemErrorText(error) + ")";
+    Complain(text);
 }
 
 // Decoders name where their input went wrong.
@@ -52,8 +52,7 @@ void ComplainAboutRejection(const Coder& coder, InputSource& input) {
         const DecodeFault& fault = coder.Fault();
         TextPosition position;
         const bool placed = input.Locate(fault.offset, &position);
-        Complain(
-            DescribeFault(Coder::kMalformedMessage, fault, placed ? &position : nullptr).c_str());
+        Complain(DescribeFault(Coder::kMalformedMessage, fault, placed ? &position : nullptr));
     } else {
         // Only the heap running out fails an encoder or the digest.
         Complain(kMsgTooLarge);
@@ -70,7 +69,7 @@ int Convert(const CommandLine& line) {
         return kExitFailure;
     }
     platform::SafeFileWriter output;
-    if (!output.Open(line.output != nullptr ? line.output : kStandardOutputFile)) {
+    if (!(line.output != nullptr ? output.Open(line.output) : output.OpenStandardOutput())) {
         ComplainAbout(kMsgWriteFailed, outputName, output.error());
         return kExitFailure;
     }
@@ -100,8 +99,11 @@ int Convert(const CommandLine& line) {
 int Run(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed one's number.
     platform::ReserveClosedStandardStreams();
+    platform::UseBinaryStandardStreams();
+#ifndef _WIN32
     // md5sum has options of its own, --help among them.
     if (argc >= 2 && std::strcmp(argv[1], "md5sum") == 0) return RunMd5sum(argc, argv);
+#endif
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
         if (platform::StandardStreamWasClosed(STDOUT_FILENO)) return kExitFailure;
@@ -114,9 +116,9 @@ int Run(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (line.error != nullptr) {
-        std::fprintf(stderr, "quillet-cli: %s", line.error);
-        if (line.errorArgument != nullptr) std::fprintf(stderr, ": %s", line.errorArgument);
-        std::fputs("\nTry 'quillet-cli --help' for more information.\n", stderr);
+        std::string text = std::string("quillet-cli: ") + line.error;
+        if (line.errorArgument != nullptr) text += std::string(": ") + line.errorArgument;
+        Complain(text + "\nTry 'quillet-cli --help' for more information.");
         return kExitUsage;
     }
     switch (line.command) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstddef>
 #include <memory>
 
@@ -30,14 +29,8 @@ inline void WarmIntoCache(const unsigned char* piece, size_t n) {
 // run needs the same little memory whatever the input's size. Stops at the
 // first failure; `output` is left uncommitted.
 template <class Coder>
-PumpResult StreamPump(InputSource& input, platform::SafeFileWriter& output, Coder& coder) {
-    const size_t outputCapacity =
-        std::max<size_t>({Coder::UpdateBound(kPieceSize), Coder::FinishBound(), 1});
-    std::unique_ptr<unsigned char[]> result(new unsigned char[outputCapacity]);
-    FaultGuard guard;
-    // A mapped input that shrinks under us ends up here.
-    if (sigsetjmp(guard.jump, 1) != 0) return PumpResult::kReadFailed;
-    guard.Arm();
+PumpResult StreamPieces(InputSource& input, platform::SafeFileWriter& output, Coder& coder,
+                        unsigned char* result) {
     for (;;) {
         const unsigned char* piece = nullptr;
         long got = input.Next(&piece);
@@ -45,18 +38,28 @@ PumpResult StreamPump(InputSource& input, platform::SafeFileWriter& output, Code
         if (got == 0) break;
         if constexpr (Coder::kWarmPieces) WarmIntoCache(piece, static_cast<size_t>(got));
         size_t produced = 0;
-        if (!coder.Update(piece, static_cast<size_t>(got), result.get(), &produced)) {
+        if (!coder.Update(piece, static_cast<size_t>(got), result, &produced)) {
             return PumpResult::kRejected;
         }
-        if (produced > 0 && !output.Write(result.get(), produced)) {
-            return PumpResult::kWriteFailed;
-        }
+        if (produced > 0 && !output.Write(result, produced)) return PumpResult::kWriteFailed;
         if (coder.InputDone()) break;
     }
     size_t produced = 0;
-    if (!coder.Finish(result.get(), &produced)) return PumpResult::kRejected;
-    if (produced > 0 && !output.Write(result.get(), produced)) return PumpResult::kWriteFailed;
+    if (!coder.Finish(result, &produced)) return PumpResult::kRejected;
+    if (produced > 0 && !output.Write(result, produced)) return PumpResult::kWriteFailed;
     return PumpResult::kDone;
+}
+
+// StreamPieces, with a mapped input that shrinks under us failing as a read.
+template <class Coder>
+PumpResult StreamPump(InputSource& input, platform::SafeFileWriter& output, Coder& coder) {
+    const size_t outputCapacity =
+        std::max<size_t>({Coder::UpdateBound(kPieceSize), Coder::FinishBound(), 1});
+    std::unique_ptr<unsigned char[]> result(new unsigned char[outputCapacity]);
+    PumpResult outcome = PumpResult::kReadFailed;
+    auto body = [&] { outcome = StreamPieces(input, output, coder, result.get()); };
+    if (!RunFaultGuarded(body)) return PumpResult::kReadFailed;
+    return outcome;
 }
 
 }  // namespace quillet::cli

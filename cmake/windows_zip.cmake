@@ -11,7 +11,8 @@ configure_file(${PROJECT_SOURCE_DIR}/res/README-windows.txt.in ${zip_staging}/RE
     @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${zip_staging}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
-# The command-line companion goes in once the Windows build makes it.
+# The command-line companion goes in unless the build leaves it out
+# (-DQUILLET_BUILD_CLI=OFF).
 set(zip_programs quillet)
 if(TARGET quillet-cli)
     list(APPEND zip_programs quillet-cli)

@@ -28,6 +28,9 @@ public:
     // False when the file cannot be written: a folder, a read-only file, a
     // missing folder, a pipe without a reader.
     bool Open(const char* name);
+    // Writes to standard output instead, at its position and in its append
+    // mode; false when the program has none.
+    bool OpenStandardOutput();
     bool Write(const unsigned char* data, size_t size);
     // Flushes the bytes to the disk and puts the file in place. False when that
     // fails; the temporary file is then gone and the target as it was.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quillet::platform {
 
 // A standard descriptor (0, 1 or 2) that a program starts without would be
@@ -10,8 +12,19 @@ namespace quillet::platform {
 void ReserveClosedStandardStreams();
 bool StandardStreamWasClosed(int descriptor);
 
+// Standard input and output carry bytes as they are. On Windows the C runtime
+// would otherwise write LF as CR LF and take a Ctrl+Z byte for the end of the
+// input; elsewhere there is nothing to do.
+void UseBinaryStandardStreams();
+
 // The standard descriptor a file name stands for (/dev/stdout, /dev/fd/1,
 // /proc/self/fd/1 name 1), or -1 for any other name.
 int StandardStreamNamed(const char* name);
+
+// Writes a message, in the program's own code page, to standard error. On
+// Windows a console is given it in UTF-16, so that it shows right whatever the
+// console's code page; redirected, it stays in the program's code page, with
+// CR LF line ends.
+void WriteToStandardError(const std::string& text);
 
 }  // namespace quillet::platform

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows zip as a user gets it: unpacks it into FOLDER, checks the
-# names in it, the CR LF line ends of its texts and the version record of its
-# programs, then starts quillet.exe from there and waits for its window.
+# names in it, the CR LF line ends of its texts, the version record of its
+# programs and the DLLs they need, then runs quillet-cli.exe from there and
+# starts quillet.exe and waits for its window.
 # Runs inside the Wine prefix and display that scripts/test-win32.sh sets up.
 #
 #   scripts/check-windows-zip.sh ZIP FOLDER
@@ -30,8 +31,7 @@ mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
 
 listed=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
-expected="LICENSE.txt README.txt quillet.exe "
-[[ -e $folder/quillet-cli.exe ]] && expected="LICENSE.txt README.txt quillet-cli.exe quillet.exe "
+expected="LICENSE.txt README.txt quillet-cli.exe quillet.exe "
 check "the zip holds ${expected% } and nothing else (has ${listed% })" test "$listed" = "$expected"
 
 crlf_only() {
@@ -52,6 +52,26 @@ for program in "$folder"/*.exe; do
     check "$(basename "$program") has product version $version" \
         test "$(version_text "$program" ProductVersion)" = "$version"
 done
+
+# Each program runs from the folder alone: it asks for no DLL that Windows
+# itself does not have.
+system_dlls=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll version.dll "
+foreign_dlls() {
+    local dll
+    for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+        [[ $system_dlls == *" $dll "* ]] || printf '%s ' "$dll"
+    done
+}
+for program in "$folder"/*.exe; do
+    foreign=$(foreign_dlls "$program")
+    check "$(basename "$program") needs no DLL beside Windows' own${foreign:+ (needs $foreign)}" \
+        test -z "$foreign"
+done
+
+# The command line runs from the unpacked folder and names its version.
+cli_version=$(cd "$folder" && wine quillet-cli.exe --version) || true
+check "quillet-cli.exe from the zip says \"quillet-cli $version\" (said \"$cli_version\")" \
+    test "$cli_version" = "quillet-cli $version"
 
 # The window opens from the unpacked folder.
 wine "$folder/quillet.exe" &

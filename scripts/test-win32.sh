@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows build with mingw-w64 and works it through its
-# windows under Wine, in a virtual X display and a throwaway Wine prefix; then
-# packs the Windows zip, checks its contents and starts the window from it.
+# windows under Wine, in a virtual X display and a throwaway Wine prefix; checks
+# quillet-cli.exe against the Linux quillet-cli; then packs the Windows zip,
+# checks its contents and starts the window from it.
 #
 #   scripts/test-win32.sh [--screenshot FILE.png]
 #
@@ -22,8 +23,15 @@ build=${QUILLET_WIN32_BUILD_DIR:-$root/build/win32}
 echo "== Windows build in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-cmake --build "$build" --target quillet win32_driver windows_zip
+cmake --build "$build" --target quillet quillet-cli cli_console_checks win32_driver windows_zip
 program_dir="$build/shell/win32"
+
+# The Linux quillet-cli, whose output the Windows one must match.
+host_build=${QUILLET_WIN32_HOST_BUILD_DIR:-$root/build/win32-host}
+echo "== Linux quillet-cli in $host_build"
+cmake -S "$root" -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUILLET_BUILD_APP=OFF -DQUILLET_BUILD_TESTS=OFF
+cmake --build "$host_build" --target quillet-cli
 zip=$(sed -n 's/^QUILLET_WINDOWS_ZIP:INTERNAL=//p' "$build/CMakeCache.txt")
 
 # Wine takes its ANSI code page from the locale; zh_CN gives code page 936,
@@ -71,6 +79,12 @@ done
 echo "== driving quillet.exe"
 status=0
 timeout 900 wine "$program_dir/win32_driver.exe" || status=$?
+
+echo "== quillet-cli.exe against the Linux quillet-cli"
+cli_status=0
+timeout 900 "$root/scripts/test-win32-cli.sh" "$build/cli/quillet-cli.exe" \
+    "$host_build/cli/quillet-cli" "$work/cli" || cli_status=$?
+((status != 0)) || status=$cli_status
 
 echo "== the zip: $(basename "$zip")"
 zip_status=0

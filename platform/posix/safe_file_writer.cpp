@@ -192,6 +192,10 @@ bool SafeFileWriter::Open(const char* name) {
     return true;
 }
 
+bool SafeFileWriter::OpenStandardOutput() {
+    return Open("/dev/stdout");
+}
+
 bool SafeFileWriter::Write(const unsigned char* data, size_t size) {
     if (handle_ < 0) {
         errno = EBADF;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,8 @@ bool StandardStreamWasClosed(int descriptor) {
     return descriptor >= 0 && descriptor <= 2 && closedAtStart[descriptor];
 }
 
+void UseBinaryStandardStreams() {}
+
 int StandardStreamNamed(const char* name) {
     static const char* const kStreamNames[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -48,6 +51,10 @@ int StandardStreamNamed(const char* name) {
         if (descriptor >= 0) return descriptor;
     }
     return StandardNumberAfter(name, ownProcess.c_str());
+}
+
+void WriteToStandardError(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
 }
 
 }  // namespace quillet::platform

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/interrupt_cleanup.h"
+
 namespace quillet::platform {
 namespace {
 
@@ -24,25 +26,6 @@ std::string FolderOf(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-// A file of a short name of its own in `folder`, open for writing, or
-// INVALID_HANDLE_VALUE.
-HANDLE CreateTemporaryFile(const std::string& folder, std::string* name) {
-    char path[MAX_PATH];
-    if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "qlt", 0, path) == 0) {
-        return INVALID_HANDLE_VALUE;
-    }
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD reason = GetLastError();
-        DeleteFileA(path);
-        SetLastError(reason);
-        return INVALID_HANDLE_VALUE;
-    }
-    *name = path;
-    return file;
-}
-
 }  // namespace
 
 SafeFileWriter::~SafeFileWriter() {
@@ -58,7 +41,7 @@ bool SafeFileWriter::Open(const char* name) {
     DWORD attributes = GetFileAttributesA(name);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return Fail();
-        HANDLE file = CreateTemporaryFile(FolderOf(targetName_), &temporaryName_);
+        HANDLE file = CreateRemovedOnInterrupt(FolderOf(targetName_), &temporaryName_);
         if (file == INVALID_HANDLE_VALUE) return Fail();
         handle_ = FromHandle(file);
         flushOnCommit_ = true;
@@ -82,7 +65,7 @@ bool SafeFileWriter::Open(const char* name) {
     // A rename would replace a link rather than the file it names, and part a
     // file from its other hard links: those, and devices, are written in place.
     if (regular && oneLink && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        HANDLE file = CreateTemporaryFile(FolderOf(targetName_), &temporaryName_);
+        HANDLE file = CreateRemovedOnInterrupt(FolderOf(targetName_), &temporaryName_);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(existing);
             handle_ = FromHandle(file);
@@ -100,6 +83,24 @@ bool SafeFileWriter::Open(const char* name) {
     handle_ = FromHandle(existing);
     if (regular && !SetEndOfFile(existing)) return Fail();
     flushOnCommit_ = regular;
+    return true;
+}
+
+bool SafeFileWriter::OpenStandardOutput() {
+    targetName_.clear();
+    // A copy of the handle, which shares the stream's position: closing it
+    // leaves the stream open.
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return Fail();
+    }
+    if (!DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        return Fail();
+    }
+    handle_ = FromHandle(copy);
     return true;
 }
 
@@ -137,6 +138,7 @@ bool SafeFileWriter::Commit() {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return Fail();
     }
+    ForgetOnInterrupt();
     temporaryName_.clear();
     if (replaced != INVALID_FILE_ATTRIBUTES && (replaced & kKeptAttributes) != 0) {
         SetFileAttributesA(targetName_.c_str(), replaced & kKeptAttributes);
@@ -155,6 +157,7 @@ void SafeFileWriter::Abandon() {
     handle_ = FromHandle(INVALID_HANDLE_VALUE);
     if (!temporaryName_.empty()) {
         DeleteFileA(temporaryName_.c_str());
+        ForgetOnInterrupt();
         temporaryName_.clear();
     }
 }

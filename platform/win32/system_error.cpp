@@ -3,19 +3,31 @@
 #include <windows.h>
 
 namespace quillet::platform {
+namespace {
 
+// The full stops a system text ends with: "." and, in Chinese, "。".
+bool EndsASentence(wchar_t c) {
+    return c == L'\n' || c == L'\r' || c == L' ' || c == L'.' || c == L'\u3002';
+}
+
+}  // namespace
+
+// Asked for in UTF-16 and given back in the ANSI code page, the one the
+// program's other texts and the file names it prints are in.
 std::string SystemErrorText(int error) {
-    char text[512] = "";
+    wchar_t text[512] = L"";
     DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
-    // The system's texts end with a full stop and a line break.
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                          text[length - 1] == '.' || text[length - 1] == ' ')) {
-        --length;
-    }
-    if (length == 0) return "error " + std::to_string(error);
-    return std::string(text, length);
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(error), 0, text, sizeof text / sizeof text[0], nullptr);
+    while (length > 0 && EndsASentence(text[length - 1])) --length;
+    const int size = length == 0 ? 0
+                                 : WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length),
+                                                       nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return "error " + std::to_string(error);
+    std::string converted(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), converted.data(), size, nullptr,
+                        nullptr);
+    return converted;
 }
 
 }  // namespace quillet::platform

@@ -46,3 +46,16 @@ void FaultGuard::Disarm() {
 }
 
 }  // namespace quillet::cli
+
+namespace quillet::cli {
+
+bool RunFaultGuarded(void (*body)(void* context), void* context) {
+    FaultGuard guard;
+    if (sigsetjmp(guard.jump, 1) != 0) return false;
+    guard.Arm();
+    body(context);
+    guard.Disarm();
+    return true;
+}
+
+}  // namespace quillet::cli
