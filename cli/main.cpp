@@ -9,7 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/fault_message.h"
 #include "cli/input_source.h"
-#include "cli/md5sum.h"
+#include "cli/md5sum/md5sum.h"
 #include "cli/stream_coders.h"
 #include "cli/stream_pump.h"
 #include "front/messages.h"

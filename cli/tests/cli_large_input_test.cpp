@@ -77,6 +77,28 @@ TEST_F(CliLargeInputTest, Md5FromAPipe) {
     EXPECT_EQ(out, kMd5);
 }
 
+// The promise of constant memory, kept to: with the address space capped far
+// below the input's size, the mapped path and the read() path both finish.
+TEST_F(CliLargeInputTest, RunsInAFixedAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any cap allows";
+#endif
+    // 32 MiB: the program, its libraries, one mapped window and its buffers.
+    const std::string cap = "ulimit -v 32768; ";
+    const std::string cli = QUILLET_CLI_PATH;
+    const std::string runs[] = {
+        cap + "exec " + cli + " base64-encode " + input_ + " >/dev/null",
+        "cat " + input_ + " | (" + cap + "exec " + cli + " qp-encode -o /dev/null)",
+    };
+    for (const std::string& run : runs) {
+        const std::string command = "sh -c '" + run + "' 2>" + scratch_.File("err");
+        const int status = std::system(command.c_str());
+        std::string err;
+        TempDir::Read(scratch_.File("err"), &err);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run << ": " << err;
+    }
+}
+
 // The window's own encoder, applied to whole lines' worth of input at a time,
 // gives the expected text piece by piece: pieces join with CR LF.
 TEST_F(CliLargeInputTest, Base64EncodeFromStandardInput) {

@@ -1,6 +1,6 @@
-#include "cli/md5sum_check_line.h"
+#include "cli/md5sum/md5sum_check_line.h"
 
-#include "cli/md5sum_names.h"
+#include "cli/md5sum/md5sum_names.h"
 
 namespace quillet::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/lane_input.h"
+#include "cli/md5sum/lane_input.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "cli/list_reader.h"
+#include "cli/md5sum/list_reader.h"
 
 #include <fcntl.h>
 #include <unistd.h>

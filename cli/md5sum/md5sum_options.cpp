@@ -1,4 +1,4 @@
-#include "cli/md5sum_options.h"
+#include "cli/md5sum/md5sum_options.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "cli/md5sum.h"
+#include "cli/md5sum/md5sum.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <deque>
 #include <string>
 
-#include "cli/list_reader.h"
-#include "cli/md5sum_check_line.h"
-#include "cli/md5sum_names.h"
-#include "cli/md5sum_options.h"
-#include "cli/parallel_md5.h"
+#include "cli/md5sum/list_reader.h"
+#include "cli/md5sum/md5sum_check_line.h"
+#include "cli/md5sum/md5sum_names.h"
+#include "cli/md5sum/md5sum_options.h"
+#include "cli/md5sum/parallel_md5.h"
 
 namespace quillet::cli {
 namespace {

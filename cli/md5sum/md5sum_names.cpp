@@ -1,4 +1,4 @@
-#include "cli/md5sum_names.h"
+#include "cli/md5sum/md5sum_names.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cli/parallel_md5.h"
+#include "cli/md5sum/parallel_md5.h"
 
 #include <sched.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "cli/fault_guard.h"
-#include "cli/lane_input.h"
+#include "cli/md5sum/lane_input.h"
 #include "codec/md5_multi_buffer.h"
 
 namespace quillet::cli {
