@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "codec/allocating_wrapper.h"
-#include "codec/base64_kernels.h"
+#include "codec/common/allocating_wrapper.h"
+#include "codec/base64/kernels.h"
 #include "codec/base64_stream.h"
 
 namespace quillet {

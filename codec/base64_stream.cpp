@@ -1,7 +1,7 @@
 #include "codec/base64_stream.h"
 
-#include "codec/base64_alphabet.h"
-#include "codec/base64_kernels.h"
+#include "codec/base64/alphabet.h"
+#include "codec/base64/kernels.h"
 
 namespace quillet {
 namespace {

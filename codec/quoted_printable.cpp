@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "codec/allocating_wrapper.h"
+#include "codec/common/allocating_wrapper.h"
 #include "codec/quoted_printable_stream.h"
 
 namespace quillet {

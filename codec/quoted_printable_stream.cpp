@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "codec/quoted_printable.h"
-#include "codec/quoted_printable_kernels.h"
-#include "codec/quoted_printable_scalar.h"
+#include "codec/quoted_printable/kernels.h"
+#include "codec/quoted_printable/portable_loops.h"
 
 namespace quillet {
 namespace {

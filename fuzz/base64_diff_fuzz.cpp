@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "codec/base64.h"
-#include "codec/base64_kernels.h"
-#include "codec/base64_scalar.h"
+#include "codec/base64/kernels.h"
+#include "codec/reference/base64_reference.h"
 #include "codec/base64_stream.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "codec/quoted_printable.h"
-#include "codec/quoted_printable_kernels.h"
-#include "codec/quoted_printable_scalar.h"
+#include "codec/quoted_printable/kernels.h"
+#include "codec/quoted_printable/portable_loops.h"
 #include "codec/quoted_printable_stream.h"
 
 using namespace quillet;

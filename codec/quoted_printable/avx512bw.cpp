@@ -1,15 +1,15 @@
 // Quoted-printable kernels for AVX-512 (F, BW and VL): a block of 64 bytes is
 // one register, compares give its masks directly, and decoded bytes are
 // packed with dword compression and written with exact byte-masked stores.
-#include "codec/quoted_printable_kernels.h"
+#include "codec/quoted_printable/kernels.h"
 
 #ifdef QUILLET_QP_X86_KERNELS
 
 #include <immintrin.h>
 
-#include "codec/quoted_printable_avx512_steps.h"
-#include "codec/quoted_printable_sse_steps.h"
-#include "codec/quoted_printable_vector_loops.h"
+#include "codec/quoted_printable/avx512bw_steps.h"
+#include "codec/quoted_printable/sse_steps.h"
+#include "codec/quoted_printable/vector_loops.h"
 
 namespace quillet {
 namespace {

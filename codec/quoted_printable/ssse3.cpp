@@ -1,13 +1,13 @@
 // Quoted-printable kernels for SSSE3: blocks of 64 bytes as four 16-byte
 // vectors, byte shuffles for the escapes and for dropping bytes.
-#include "codec/quoted_printable_kernels.h"
+#include "codec/quoted_printable/kernels.h"
 
 #ifdef QUILLET_QP_X86_KERNELS
 
 #include <immintrin.h>
 
-#include "codec/quoted_printable_sse_steps.h"
-#include "codec/quoted_printable_vector_loops.h"
+#include "codec/quoted_printable/sse_steps.h"
+#include "codec/quoted_printable/vector_loops.h"
 
 namespace quillet {
 namespace {

@@ -4,14 +4,14 @@
 // high digit, low digit) and compresses away the two a literal does not use,
 // so short alternating runs of escaped and literal bytes cost no more than
 // any other input. Where the line ends is found from bit masks of the step.
-#include "codec/quoted_printable_kernels.h"
+#include "codec/quoted_printable/kernels.h"
 
 #ifdef QUILLET_QP_X86_KERNELS
 
 #include <immintrin.h>
 
-#include "codec/quoted_printable_avx512_steps.h"
-#include "codec/quoted_printable_vector_loops.h"
+#include "codec/quoted_printable/avx512bw_steps.h"
+#include "codec/quoted_printable/vector_loops.h"
 
 namespace quillet {
 namespace {

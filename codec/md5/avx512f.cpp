@@ -1,6 +1,6 @@
 // Sixteen lanes in AVX-512F, whose three-input logic op computes each round
 // function in one instruction and whose rotate is one instruction too.
-#include "codec/md5_lanes.h"
+#include "codec/md5/lanes.h"
 
 #ifdef QUILLET_MD5_X86_KERNELS
 
@@ -15,7 +15,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "codec/md5_lane_rounds.h"
+#include "codec/md5/lane_rounds.h"
 
 namespace quillet {
 namespace {

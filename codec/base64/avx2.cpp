@@ -1,12 +1,12 @@
 // Base64 kernels for AVX2: the SSSE3 steps on both 128-bit lanes at once,
 // 24 bytes to 32 characters and back.
-#include "codec/base64_kernels.h"
+#include "codec/base64/kernels.h"
 
 #ifdef QUILLET_BASE64_X86_KERNELS
 
 #include <immintrin.h>
 
-#include "codec/base64_vector_loops.h"
+#include "codec/base64/vector_loops.h"
 
 namespace quillet {
 namespace {

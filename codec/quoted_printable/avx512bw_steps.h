@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/quoted_printable_sse_steps.h"
-#include "codec/quoted_printable_vector_loops.h"
+#include "codec/quoted_printable/sse_steps.h"
+#include "codec/quoted_printable/vector_loops.h"
 
 namespace quillet::qp_vector {
 namespace {

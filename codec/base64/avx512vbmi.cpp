@@ -1,7 +1,7 @@
 // Base64 kernels for AVX-512 with VBMI, whose byte permutes index a whole
 // 64-byte register: one 57-byte input line fits in one register, and a
 // 128-entry table turns characters into values in one step.
-#include "codec/base64_kernels.h"
+#include "codec/base64/kernels.h"
 
 #ifdef QUILLET_BASE64_X86_KERNELS
 
@@ -16,8 +16,8 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "codec/base64_alphabet.h"
-#include "codec/base64_vector_loops.h"
+#include "codec/base64/alphabet.h"
+#include "codec/base64/vector_loops.h"
 
 namespace quillet {
 namespace {

@@ -1,4 +1,4 @@
-#include "codec/allocating_wrapper.h"
+#include "codec/common/allocating_wrapper.h"
 
 #include <limits>
 

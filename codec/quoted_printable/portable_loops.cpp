@@ -1,4 +1,4 @@
-#include "codec/quoted_printable_scalar.h"
+#include "codec/quoted_printable/portable_loops.h"
 
 #include <array>
 #include <cstddef>

@@ -1,11 +1,11 @@
 // Four lanes in SSE2, which every x86-64 processor has.
-#include "codec/md5_lanes.h"
+#include "codec/md5/lanes.h"
 
 #ifdef QUILLET_MD5_X86_KERNELS
 
 #include <emmintrin.h>
 
-#include "codec/md5_lane_rounds.h"
+#include "codec/md5/lane_rounds.h"
 
 namespace quillet {
 namespace {

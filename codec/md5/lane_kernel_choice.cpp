@@ -1,11 +1,11 @@
-#include "codec/md5_lanes.h"
+#include "codec/md5/lanes.h"
 
 #include <bit>
 
-#include "codec/cpu_features.h"
-#include "codec/kernel_list.h"
+#include "codec/common/cpu_features.h"
+#include "codec/common/kernel_list.h"
 #include "codec/md5.h"
-#include "codec/md5_lane_rounds.h"
+#include "codec/md5/lane_rounds.h"
 
 namespace quillet {
 namespace {

@@ -1,7 +1,7 @@
-#include "codec/quoted_printable_kernels.h"
+#include "codec/quoted_printable/kernels.h"
 
-#include "codec/cpu_features.h"
-#include "codec/kernel_list.h"
+#include "codec/common/cpu_features.h"
+#include "codec/common/kernel_list.h"
 
 namespace quillet {
 namespace {

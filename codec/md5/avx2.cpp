@@ -1,11 +1,11 @@
 // Eight lanes in AVX2.
-#include "codec/md5_lanes.h"
+#include "codec/md5/lanes.h"
 
 #ifdef QUILLET_MD5_X86_KERNELS
 
 #include <immintrin.h>
 
-#include "codec/md5_lane_rounds.h"
+#include "codec/md5/lane_rounds.h"
 
 namespace quillet {
 namespace {

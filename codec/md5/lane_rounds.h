@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/md5_lanes.h"
+#include "codec/md5/lanes.h"
 
 namespace quillet::md5_lanes {
 

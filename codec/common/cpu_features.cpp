@@ -1,4 +1,4 @@
-#include "codec/cpu_features.h"
+#include "codec/common/cpu_features.h"
 
 namespace quillet {
 namespace {

@@ -1,8 +1,8 @@
-#include "codec/base64_scalar.h"
+#include "codec/reference/base64_reference.h"
 
 #include <cstddef>
 
-#include "codec/base64_alphabet.h"
+#include "codec/base64/alphabet.h"
 
 namespace quillet {
 namespace {

@@ -1,11 +1,11 @@
 // Base64 kernels for SSSE3: 12 bytes to 16 characters and back per step.
-#include "codec/base64_kernels.h"
+#include "codec/base64/kernels.h"
 
 #ifdef QUILLET_BASE64_X86_KERNELS
 
 #include <tmmintrin.h>
 
-#include "codec/base64_vector_loops.h"
+#include "codec/base64/vector_loops.h"
 
 namespace quillet {
 namespace {
