@@ -2,7 +2,7 @@
 // 24 bytes to 32 characters and back.
 #include "codec/base64/kernels.h"
 
-#ifdef QUILLET_BASE64_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 #include <immintrin.h>
 

@@ -3,7 +3,7 @@
 // 128-entry table turns characters into values in one step.
 #include "codec/base64/kernels.h"
 
-#ifdef QUILLET_BASE64_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 // GCC 12 warns inside its own AVX-512 headers, at the placeholder behind
 // _mm512_undefined_epi32, which the intrinsics fill in whole.
@@ -17,6 +17,7 @@
 #endif
 
 #include "codec/base64/alphabet.h"
+#include "codec/base64/line_layout.h"
 #include "codec/base64/vector_loops.h"
 
 namespace quillet {
@@ -27,14 +28,16 @@ struct Table {
 };
 
 using base64_alphabet::kAlphabet;
+using base64_lines::kLineBytes;
+using base64_lines::kLineGroups;
 
 // Each group of three input bytes b0 b1 b2 spread over a 32-bit lane as
-// b1 b0 b2 b1, for the 16 groups from `firstGroup` on; lanes past the 19
+// b1 b0 b2 b1, for the 16 groups from `firstGroup` on; lanes past the
 // groups of a line repeat the last group.
 constexpr Table MakeSpread(int firstGroup) {
     Table table{};
     for (int lane = 0; lane < 16; ++lane) {
-        const int group = firstGroup + lane < 19 ? firstGroup + lane : 18;
+        const int group = firstGroup + lane < kLineGroups ? firstGroup + lane : kLineGroups - 1;
         const int bytes[4] = {1, 0, 2, 1};
         for (int i = 0; i < 4; ++i) {
             table.bytes[4 * lane + i] = static_cast<unsigned char>(3 * group + bytes[i]);
@@ -71,7 +74,7 @@ inline __m512i Load(const Table& table, int half = 0) {
     return _mm512_load_si512(table.bytes + 64 * half);
 }
 
-constexpr __mmask64 kLineMask = (uint64_t{1} << 57) - 1;
+constexpr __mmask64 kLineMask = (uint64_t{1} << kLineBytes) - 1;
 constexpr __mmask64 kWindowBytesMask = (uint64_t{1} << 48) - 1;
 
 // Six-bit fields of a lane b1 b0 b2 b1, low bit first: the four values sit at

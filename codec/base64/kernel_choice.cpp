@@ -1,17 +1,16 @@
 #include "codec/base64/kernels.h"
-
 #include "codec/common/cpu_features.h"
 #include "codec/common/kernel_list.h"
 
 namespace quillet {
 namespace {
 
-constexpr Base64Kernels kPortableKernels = {"scalar", nullptr, nullptr};
+constexpr Base64Kernels kPortableKernels = {"portable", nullptr, nullptr};
 
 KernelList<Base64Kernels> DetectKernels() {
     KernelList<Base64Kernels> list;
     list.Add(kPortableKernels);
-#ifdef QUILLET_BASE64_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
     const CpuFeatures& cpu = ProcessorFeatures();
     if (cpu.ssse3) list.Add(kBase64Ssse3Kernels);
     if (cpu.avx2) list.Add(kBase64Avx2Kernels);

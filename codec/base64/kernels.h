@@ -50,7 +50,7 @@ bool Base64DecodeUpdateWith(const Base64Kernels& kernels, Base64StreamDecoder& d
 
 // Kernel sets of the x86-64 vector extensions, defined in files built for them;
 // callers check the processor first.
-#if defined(__x86_64__) || defined(_M_X64)
+#ifdef QUILLET_X86_KERNELS
 extern const Base64Kernels kBase64Ssse3Kernels;
 extern const Base64Kernels kBase64Avx2Kernels;
 extern const Base64Kernels kBase64Avx512VbmiKernels;

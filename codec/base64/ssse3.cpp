@@ -1,7 +1,7 @@
 // Base64 kernels for SSSE3: 12 bytes to 16 characters and back per step.
 #include "codec/base64/kernels.h"
 
-#ifdef QUILLET_BASE64_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 #include <tmmintrin.h>
 

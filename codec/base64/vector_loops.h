@@ -20,10 +20,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/base64/line_layout.h"
+
 namespace quillet::base64_vector {
 
-constexpr size_t kLineBytes = 57;
-constexpr size_t kLineChars = 76;
+constexpr size_t kLineBytes = base64_lines::kLineBytes;
+constexpr size_t kLineChars = base64_lines::kLineChars;
 
 template <class Vector>
 void EncodeLines(const unsigned char* input, size_t lines, const unsigned char* inputEnd,

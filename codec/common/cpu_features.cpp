@@ -5,8 +5,7 @@ namespace {
 
 CpuFeatures DetectFeatures() {
     CpuFeatures features;
-#if defined(QUILLET_BASE64_X86_KERNELS) || defined(QUILLET_QP_X86_KERNELS) || \
-    defined(QUILLET_MD5_X86_KERNELS)
+#ifdef QUILLET_X86_KERNELS
     __builtin_cpu_init();
     features.ssse3 = __builtin_cpu_supports("ssse3");
     features.popcnt = __builtin_cpu_supports("popcnt");

@@ -1,7 +1,7 @@
 // Eight lanes in AVX2.
 #include "codec/md5/lanes.h"
 
-#ifdef QUILLET_MD5_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 #include <immintrin.h>
 

@@ -2,7 +2,7 @@
 // function in one instruction and whose rotate is one instruction too.
 #include "codec/md5/lanes.h"
 
-#ifdef QUILLET_MD5_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 // GCC 12 warns inside its own AVX-512 headers, at the placeholder behind
 // _mm512_undefined_epi32, which the intrinsics fill in whole.
@@ -20,7 +20,7 @@
 namespace quillet {
 namespace {
 
-struct Avx512Ops {
+struct Avx512FOps {
     using V = __m512i;
     static constexpr size_t kLanes = 16;
 
@@ -69,8 +69,8 @@ struct Avx512Ops {
 
 }  // namespace
 
-const Md5LaneKernels kMd5Avx512Kernels = {"avx512", Avx512Ops::kLanes,
-                                          md5_lanes::CompressLanes<Avx512Ops>};
+const Md5LaneKernels kMd5Avx512FKernels = {"avx512f", Avx512FOps::kLanes,
+                                           md5_lanes::CompressLanes<Avx512FOps>};
 
 }  // namespace quillet
 

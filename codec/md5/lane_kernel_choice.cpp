@@ -1,11 +1,10 @@
-#include "codec/md5/lanes.h"
-
 #include <bit>
 
 #include "codec/common/cpu_features.h"
 #include "codec/common/kernel_list.h"
 #include "codec/md5.h"
 #include "codec/md5/lane_rounds.h"
+#include "codec/md5/lanes.h"
 
 namespace quillet {
 namespace {
@@ -39,11 +38,11 @@ constexpr Md5LaneKernels kPortableKernels = {"portable", PortableOps::kLanes,
 KernelList<Md5LaneKernels> DetectKernels() {
     KernelList<Md5LaneKernels> list;
     list.Add(kPortableKernels);
-#ifdef QUILLET_MD5_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
     const CpuFeatures& cpu = ProcessorFeatures();
     list.Add(kMd5Sse2Kernels);
     if (cpu.avx2) list.Add(kMd5Avx2Kernels);
-    if (cpu.avx512f) list.Add(kMd5Avx512Kernels);
+    if (cpu.avx512f) list.Add(kMd5Avx512FKernels);
 #endif
     return list;
 }

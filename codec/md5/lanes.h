@@ -35,10 +35,10 @@ const Md5LaneKernels& BestMd5LaneKernels();
 
 // Kernels of the x86-64 vector extensions, defined in files built for them;
 // callers check the processor first. SSE2 is part of x86-64 itself.
-#ifdef QUILLET_MD5_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 extern const Md5LaneKernels kMd5Sse2Kernels;
 extern const Md5LaneKernels kMd5Avx2Kernels;
-extern const Md5LaneKernels kMd5Avx512Kernels;
+extern const Md5LaneKernels kMd5Avx512FKernels;
 #endif
 
 }  // namespace quillet

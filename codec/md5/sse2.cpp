@@ -1,7 +1,7 @@
 // Four lanes in SSE2, which every x86-64 processor has.
 #include "codec/md5/lanes.h"
 
-#ifdef QUILLET_MD5_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 #include <emmintrin.h>
 

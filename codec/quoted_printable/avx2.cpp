@@ -2,7 +2,7 @@
 // the hex digit values done 32 bytes at a time.
 #include "codec/quoted_printable/kernels.h"
 
-#ifdef QUILLET_QP_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 #include <immintrin.h>
 

@@ -3,7 +3,7 @@
 // packed with dword compression and written with exact byte-masked stores.
 #include "codec/quoted_printable/kernels.h"
 
-#ifdef QUILLET_QP_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 #include <immintrin.h>
 
@@ -16,19 +16,19 @@ namespace {
 
 using namespace qp_vector;
 
-void EncodeRunAvx512(const unsigned char** input, const unsigned char* inputEnd,
-                     unsigned char** destination, int32_t* linePosition, bool dotStuffing) {
-    qp_vector::EncodeRun<Avx512>(input, inputEnd, destination, linePosition, dotStuffing);
+void EncodeRunAvx512Bw(const unsigned char** input, const unsigned char* inputEnd,
+                       unsigned char** destination, int32_t* linePosition, bool dotStuffing) {
+    qp_vector::EncodeRun<Avx512Bw>(input, inputEnd, destination, linePosition, dotStuffing);
 }
 
-void DecodeRunAvx512(const unsigned char** input, const unsigned char* inputEnd,
-                     unsigned char** destination, bool* lineStart, bool dotStuffing) {
-    qp_vector::DecodeRun<Avx512>(input, inputEnd, destination, lineStart, dotStuffing);
+void DecodeRunAvx512Bw(const unsigned char** input, const unsigned char* inputEnd,
+                       unsigned char** destination, bool* lineStart, bool dotStuffing) {
+    qp_vector::DecodeRun<Avx512Bw>(input, inputEnd, destination, lineStart, dotStuffing);
 }
 
 }  // namespace
 
-const QpKernels kQpAvx512Kernels = {"avx512bw", EncodeRunAvx512, DecodeRunAvx512};
+const QpKernels kQpAvx512BwKernels = {"avx512bw", EncodeRunAvx512Bw, DecodeRunAvx512Bw};
 
 }  // namespace quillet
 

@@ -2,7 +2,7 @@
 
 // The AVX-512 (F, BW and VL) steps of the quoted-printable kernels, shared by
 // the AVX-512 kernel files. Internal linkage throughout, like
-// quoted_printable_vector_loops.h.
+// vector_loops.h.
 
 #include <immintrin.h>
 
@@ -46,7 +46,7 @@ inline unsigned PackQuarter(__m512i bytes, uint64_t keep, unsigned char* out) {
     return count;
 }
 
-struct Avx512 {
+struct Avx512Bw {
     static void ClassifyForEncoding(const unsigned char* in, uint64_t* escape,
                                     uint64_t* whitespace) {
         const __m512i bytes = Load64(in);

@@ -6,11 +6,12 @@
 // any other input. Where the line ends is found from bit masks of the step.
 #include "codec/quoted_printable/kernels.h"
 
-#ifdef QUILLET_QP_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 #include <immintrin.h>
 
 #include "codec/quoted_printable/avx512bw_steps.h"
+#include "codec/quoted_printable/format.h"
 #include "codec/quoted_printable/vector_loops.h"
 
 namespace quillet {
@@ -44,7 +45,7 @@ constexpr StepTables kTables = [] {
     StepTables tables{};
     for (int j = 0; j < 64; ++j) {
         tables.spreadIndex[j] = static_cast<unsigned char>(j < 63 ? j / 3 : 0);
-        tables.digits[j] = static_cast<unsigned char>("0123456789ABCDEF"[j % 16]);
+        tables.digits[j] = static_cast<unsigned char>(qp_format::kHexDigits[j % 16]);
     }
     return tables;
 }();
@@ -72,7 +73,7 @@ inline int WriteKept(__m512i spread, uint64_t kept, unsigned char* out) {
     return count;
 }
 
-struct Avx512Vbmi2 : Avx512 {
+struct Avx512Vbmi2 : Avx512Bw {
     static size_t DecodeItems(const unsigned char* in, uint64_t escapes, uint64_t keep,
                               unsigned char* out) {
         const __m512i nibble = _mm512_set1_epi8(0x0F);

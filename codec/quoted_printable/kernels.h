@@ -9,11 +9,11 @@
 namespace quillet {
 
 // Vector kernels behind the quoted-printable coders. The portable loops of
-// quoted_printable_scalar.h own the format; a kernel does the bulk of a piece
+// portable_loops.h own the format; a kernel does the bulk of a piece
 // exactly as they would and leaves them the rest.
 
 // Encodes from *input at line position *linePosition (0 to 72), byte for byte
-// as QpEncodeScalarRun, advancing *input, *destination and the position past
+// as QpEncodePortableRun, advancing *input, *destination and the position past
 // what it did. Stops at an item boundary with fewer than a few hundred bytes
 // left before `inputEnd`, and reads nothing at or past it. It may write
 // scratch past its result, at most 3 bytes per input byte left, which the
@@ -22,7 +22,7 @@ namespace quillet {
 using QpEncodeRun = void (*)(const unsigned char** input, const unsigned char* inputEnd,
                              unsigned char** destination, int32_t* linePosition, bool dotStuffing);
 
-// Decodes whole items from *input, byte for byte as QpDecodeScalarRun, advancing
+// Decodes whole items from *input, byte for byte as QpDecodePortableRun, advancing
 // *input, *destination and *lineStart past what it did. Stops before a stretch
 // it leaves to the portable loop: one with an "=" sequence other than an
 // escape of two hex digits or a soft break, and the last few bytes before
@@ -53,10 +53,10 @@ bool QpDecodeUpdateWith(const QpKernels& kernels, QpStreamDecoder& decoder,
 
 // Kernel sets of the x86-64 vector extensions, defined in files built for them;
 // callers check the processor first.
-#ifdef QUILLET_QP_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 extern const QpKernels kQpSsse3Kernels;
 extern const QpKernels kQpAvx2Kernels;
-extern const QpKernels kQpAvx512Kernels;
+extern const QpKernels kQpAvx512BwKernels;
 extern const QpKernels kQpAvx512Vbmi2Kernels;
 #endif
 

@@ -5,19 +5,15 @@
 #include <cstring>
 
 #include "codec/quoted_printable.h"
+#include "codec/quoted_printable/format.h"
 
 namespace quillet {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr unsigned char kCR = 0x0D;
 constexpr unsigned char kLF = 0x0A;
 
-// A line is ended by a soft break once it holds this many characters.
-constexpr int32_t kBreakAt = 73;
-// Spaces and tabs at or past this position are escaped, so that a line never
-// ends in whitespace a mail relay might strip.
-constexpr int32_t kWhitespaceLimit = 64;
+using namespace qp_format;
 
 enum EncodeClass : unsigned char {
     kEncLiteral,     // visible ASCII other than "=" (a "." only matters at line start)
@@ -76,8 +72,8 @@ inline unsigned char* WriteSoftBreak(unsigned char* out) {
 
 }  // namespace
 
-size_t QpEncodeScalarRun(const unsigned char* input, size_t n, unsigned char* destination,
-                         int32_t* linePosition, bool dotStuffing) {
+size_t QpEncodePortableRun(const unsigned char* input, size_t n, unsigned char* destination,
+                           int32_t* linePosition, bool dotStuffing) {
     const unsigned char* in = input;
     const unsigned char* const end = input + n;
     unsigned char* out = destination;
@@ -130,18 +126,8 @@ size_t QpEncodeScalarRun(const unsigned char* input, size_t n, unsigned char* de
     return static_cast<size_t>(out - destination);
 }
 
-int32_t QpEncodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
-                       int32_t options) {
-    int32_t position = 0;
-    unsigned char* out =
-        destination + QpEncodeScalarRun(input, static_cast<size_t>(n), destination, &position,
-                                        (options & QP_DOT_STUFFING) != 0);
-    if (options & QP_TRAILING_SOFT_BREAK) out = WriteSoftBreak(out);
-    return static_cast<int32_t>(out - destination);
-}
-
-QpDecodeStop QpDecodeScalarRun(const unsigned char** input, const unsigned char* inputEnd,
-                               unsigned char** destination, bool* lineStart, bool dotStuffing) {
+QpDecodeStop QpDecodePortableRun(const unsigned char** input, const unsigned char* inputEnd,
+                                 unsigned char** destination, bool* lineStart, bool dotStuffing) {
     const unsigned char* in = *input;
     const unsigned char* const end = inputEnd;
     unsigned char* out = *destination;
@@ -207,18 +193,6 @@ QpDecodeStop QpDecodeScalarRun(const unsigned char** input, const unsigned char*
     *destination = out;
     *lineStart = atLineStart;
     return stop;
-}
-
-int32_t QpDecodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
-                       int32_t options) {
-    const unsigned char* in = input;
-    unsigned char* out = destination;
-    bool lineStart = true;
-    if (QpDecodeScalarRun(&in, input + n, &out, &lineStart, (options & QP_DOT_STUFFING) != 0) !=
-        QpDecodeStop::kEnd)
-        return -1;
-    *out = 0;
-    return static_cast<int32_t>(out - destination);
 }
 
 }  // namespace quillet

@@ -2,7 +2,7 @@
 
 // 16-byte steps of the quoted-printable vector kernels, on SSSE3 shuffles:
 // the wider kernels use them too where a lane of 16 is all the work needs.
-// Internal linkage throughout, like quoted_printable_vector_loops.h.
+// Internal linkage throughout, like vector_loops.h.
 
 #include <immintrin.h>
 

@@ -2,7 +2,7 @@
 // vectors, byte shuffles for the escapes and for dropping bytes.
 #include "codec/quoted_printable/kernels.h"
 
-#ifdef QUILLET_QP_X86_KERNELS
+#ifdef QUILLET_X86_KERNELS
 
 #include <immintrin.h>
 

@@ -26,12 +26,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/quoted_printable/format.h"
+
 namespace quillet::qp_vector {
 namespace {
 
 constexpr ptrdiff_t kBlock = 64;
-constexpr int32_t kBreakAt = 73;
-constexpr int32_t kWhitespaceLimit = 64;
+using qp_format::kBreakAt;
+using qp_format::kWhitespaceLimit;
 
 // Furthest past its start an encoding step writes. A block's 64 items take at
 // most 192 characters and 3 soft breaks (the first line may end after one

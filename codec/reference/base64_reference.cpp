@@ -3,26 +3,27 @@
 #include <cstddef>
 
 #include "codec/base64/alphabet.h"
+#include "codec/base64/line_layout.h"
 
 namespace quillet {
 namespace {
 
 using namespace base64_alphabet;
-
-constexpr std::ptrdiff_t kBytesPerLine = 57;  // 19 groups of three, 76 characters
+using namespace base64_lines;
 
 }  // namespace
 
-int32_t Base64EncodeScalar(const unsigned char* input, int32_t n, unsigned char* destination) {
+int32_t Base64EncodeReference(const unsigned char* input, int32_t n, unsigned char* destination) {
     const unsigned char* in = input;
     const unsigned char* const end = input + n;
     unsigned char* out = destination;
 
     // Whole lines that more input follows, so each ends in a line break.
-    while (end - in > kBytesPerLine) {
-        for (int group = 0; group < 19; ++group) EncodeGroup(in + 3 * group, out + 4 * group);
-        in += kBytesPerLine;
-        out += 76;
+    while (end - in > kLineBytes) {
+        for (int group = 0; group < kLineGroups; ++group)
+            EncodeGroup(in + 3 * group, out + 4 * group);
+        in += kLineBytes;
+        out += kLineChars;
         *out++ = '\r';
         *out++ = '\n';
     }
@@ -44,8 +45,8 @@ int32_t Base64EncodeScalar(const unsigned char* input, int32_t n, unsigned char*
     return static_cast<int32_t>(out - destination);
 }
 
-bool Base64DecodeScalar(const unsigned char* input, int32_t n, unsigned char* destination,
-                        int32_t* outLength) {
+bool Base64DecodeReference(const unsigned char* input, int32_t n, unsigned char* destination,
+                           int32_t* outLength) {
     const unsigned char* in = input;
     const unsigned char* const end = input + n;
     unsigned char* out = destination;

@@ -1,5 +1,5 @@
 // Every Base64 path this processor runs, fed whole or piece by piece, against
-// the portable scalar coders.
+// the reference coders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +11,8 @@
 
 #include "codec/base64.h"
 #include "codec/base64/kernels.h"
-#include "codec/reference/base64_reference.h"
 #include "codec/base64_stream.h"
+#include "codec/reference/base64_reference.h"
 
 namespace quillet {
 namespace {
@@ -45,7 +45,7 @@ void ExpectGuardIntact(Bytes& block, size_t size) {
 Bytes ReferenceEncode(const Bytes& input) {
     Bytes text(Base64EncodedSize(static_cast<int32_t>(input.size())));
     const int32_t length =
-        Base64EncodeScalar(input.data(), static_cast<int32_t>(input.size()), text.data());
+        Base64EncodeReference(input.data(), static_cast<int32_t>(input.size()), text.data());
     EXPECT_EQ(static_cast<size_t>(length), text.size());
     return text;
 }
@@ -69,8 +69,8 @@ Decoded ReferenceDecode(const Bytes& text) {
     Decoded d;
     d.destination.assign(DecodeRoom(text.size()), kUnwritten);
     int32_t length = -1;
-    d.ok = Base64DecodeScalar(text.data(), static_cast<int32_t>(text.size()), d.destination.data(),
-                              &length);
+    d.ok = Base64DecodeReference(text.data(), static_cast<int32_t>(text.size()),
+                                 d.destination.data(), &length);
     if (d.ok) {
         d.length = static_cast<size_t>(length);
     } else {
@@ -82,8 +82,8 @@ Decoded ReferenceDecode(const Bytes& text) {
         }
         const Bytes before(text.begin(), text.begin() + bad);
         Bytes scratch(DecodeRoom(bad));
-        EXPECT_TRUE(
-            Base64DecodeScalar(before.data(), static_cast<int32_t>(bad), scratch.data(), &length));
+        EXPECT_TRUE(Base64DecodeReference(before.data(), static_cast<int32_t>(bad), scratch.data(),
+                                          &length));
         d.length = static_cast<size_t>(length);
     }
     return d;
@@ -479,7 +479,7 @@ TEST_P(Base64StreamDecodeTest, AFaultIsPlacedFromTheStartOfTheText) {
     }
 }
 
-const std::string kPaths[] = {"scalar", "ssse3", "avx2", "avx512vbmi"};
+const std::string kPaths[] = {"portable", "ssse3", "avx2", "avx512vbmi"};
 
 std::string PathName(const testing::TestParamInfo<std::string>& info) {
     return info.param;
@@ -488,10 +488,17 @@ std::string PathName(const testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(Paths, Base64PathTest, testing::ValuesIn(kPaths), PathName);
 INSTANTIATE_TEST_SUITE_P(Paths, Base64StreamDecodeTest, testing::ValuesIn(kPaths), PathName);
 
+// A kernel set missing from the list above would go untested.
+TEST(Base64Kernels, EveryAvailableSetIsTested) {
+    for (const Base64Kernels& kernels : AvailableBase64Kernels())
+        EXPECT_NE(std::find(std::begin(kPaths), std::end(kPaths), kernels.name), std::end(kPaths))
+            << kernels.name;
+}
+
 TEST(Base64Kernels, PortableFirstAndFastestChosen) {
     const auto available = AvailableBase64Kernels();
     ASSERT_FALSE(available.empty());
-    EXPECT_STREQ(available.front().name, "scalar");
+    EXPECT_STREQ(available.front().name, "portable");
     EXPECT_EQ(&BestBase64Kernels(), &available.back());
 }
 

@@ -170,7 +170,7 @@ TEST_P(Md5MultiBufferTest, AbandonedLaneLeavesTheOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, Md5MultiBufferTest,
-                         ::testing::Values("portable", "sse2", "avx2", "avx512"),
+                         ::testing::Values("portable", "sse2", "avx2", "avx512f"),
                          [](const auto& info) { return std::string(info.param); });
 
 // Digests computed with md5sum, so that a fault shared with the scalar code

@@ -1,7 +1,8 @@
-// Every quoted-printable path this processor runs, fed whole or piece by
-// piece, against the portable scalar loops.
+// Every quoted-printable path, fed whole or piece by piece, against the
+// reference coders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -13,8 +14,8 @@
 
 #include "codec/quoted_printable.h"
 #include "codec/quoted_printable/kernels.h"
-#include "codec/quoted_printable/portable_loops.h"
 #include "codec/quoted_printable_stream.h"
+#include "codec/reference/quoted_printable_reference.h"
 
 namespace quillet {
 namespace {
@@ -58,19 +59,19 @@ Result ReferenceEncode(const Bytes& input, int32_t options) {
     const int32_t n = static_cast<int32_t>(input.size());
     const auto in = ExactCopy(input);
     std::vector<unsigned char> out(static_cast<size_t>(QpEncodedSize(n)));
-    const int32_t length = QpEncodeScalar(in.get(), n, out.data(), options);
+    const int32_t length = QpEncodeReference(in.get(), n, out.data(), options);
     return {true, Bytes(out.begin(), out.begin() + length)};
 }
 
-// The scalar decoder runs twice over destinations of different fill; where
+// The reference decoder runs twice over destinations of different fill; where
 // they first differ, its writes end.
 Result ReferenceDecode(const Bytes& input, int32_t options) {
     const int32_t n = static_cast<int32_t>(input.size());
     const auto in = ExactCopy(input);
     std::vector<unsigned char> zeros(input.size() + 1, 0x00);
     std::vector<unsigned char> ones(input.size() + 1, 0xFF);
-    const int32_t length = QpDecodeScalar(in.get(), n, zeros.data(), options);
-    EXPECT_EQ(QpDecodeScalar(in.get(), n, ones.data(), options), length);
+    const int32_t length = QpDecodeReference(in.get(), n, zeros.data(), options);
+    EXPECT_EQ(QpDecodeReference(in.get(), n, ones.data(), options), length);
     if (length >= 0) return {true, Bytes(zeros.begin(), zeros.begin() + length)};
     size_t written = 0;
     while (written < zeros.size() && zeros[written] == ones[written]) ++written;
@@ -144,11 +145,26 @@ Result DecodeInPieces(const QpKernels& kernels, const Bytes& input, int32_t opti
     return result;
 }
 
-std::vector<const QpKernels*> VectorPaths() {
-    std::vector<const QpKernels*> paths;
-    for (const QpKernels& kernels : AvailableQpKernels()) paths.push_back(&kernels);
-    return paths;
+const QpKernels* FindKernels(const std::string& name) {
+    for (const QpKernels& kernels : AvailableQpKernels()) {
+        if (name == kernels.name) return &kernels;
+    }
+    return nullptr;
 }
+
+// Parameterised by a kernel set's name, so that one this processor lacks is
+// reported as skipped and a broken one fails under its own name.
+class QpPathTest : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        kernels_ = FindKernels(GetParam());
+        if (!kernels_) GTEST_SKIP() << "this processor lacks " << GetParam();
+    }
+
+    const QpKernels* kernels_ = nullptr;
+};
+
+class QpStreamTest : public QpPathTest {};
 
 // Inputs long enough for the vector loops: they leave the last few hundred
 // bytes of a piece to the portable loop.
@@ -208,10 +224,10 @@ Bytes ChineseText(size_t n, uint32_t seed, bool allChinese) {
     return text;
 }
 
-TEST(QpPaths, ListsScalarFirstAndTheBestLast) {
+TEST(QpKernels, PortableFirstAndFastestChosen) {
     const auto paths = AvailableQpKernels();
     ASSERT_FALSE(paths.empty());
-    EXPECT_STREQ(paths.front().name, "scalar");
+    EXPECT_STREQ(paths.front().name, "portable");
     EXPECT_EQ(paths.front().encodeRun, nullptr);
     EXPECT_EQ(&BestQpKernels(), &paths.back());
     std::string names;
@@ -219,16 +235,14 @@ TEST(QpPaths, ListsScalarFirstAndTheBestLast) {
     std::cout << "quoted-printable paths:" << names << "\n";
 }
 
-TEST(QpPaths, EncodeLikeScalarAtEveryLength) {
+TEST_P(QpPathTest, EncodeLikeTheReferenceAtEveryLength) {
     for (const char* kind : kFills) {
         for (size_t n = 0; n <= 1100; n += (n < 420 ? 1 : 13)) {
             const Bytes input = Fill(kind, n);
             for (int32_t options = 0; options < 4; ++options) {
                 const Result expected = ReferenceEncode(input, options);
-                for (const QpKernels* path : VectorPaths()) {
-                    ASSERT_EQ(EncodeInPieces(*path, input, options, {}), expected)
-                        << path->name << " " << kind << " n=" << n << " options " << options;
-                }
+                ASSERT_EQ(EncodeInPieces(*kernels_, input, options, {}), expected)
+                    << GetParam() << " " << kind << " n=" << n << " options " << options;
             }
         }
     }
@@ -236,7 +250,7 @@ TEST(QpPaths, EncodeLikeScalarAtEveryLength) {
 
 // Each special byte at every position of the first few lines, over letters
 // (long literal runs), escapes (short lines) and spaces (the 64 limit).
-TEST(QpPaths, EncodeLikeScalarWithASpecialByteAnywhere) {
+TEST_P(QpPathTest, EncodeLikeTheReferenceWithASpecialByteAnywhere) {
     const Bytes specials("= \t.\r\n\x00\x7F\xE4", 9);
     for (const char* kind : {"letters", "escapes", "spaces"}) {
         const Bytes base = Fill(kind, 560);
@@ -247,11 +261,9 @@ TEST(QpPaths, EncodeLikeScalarWithASpecialByteAnywhere) {
                 input[at + 1 + at % 7] = special;
                 for (int32_t options = 0; options < 4; ++options) {
                     const Result expected = ReferenceEncode(input, options);
-                    for (const QpKernels* path : VectorPaths()) {
-                        ASSERT_EQ(EncodeInPieces(*path, input, options, {}), expected)
-                            << path->name << " " << kind << " byte " << int(special) << " at " << at
-                            << " options " << options;
-                    }
+                    ASSERT_EQ(EncodeInPieces(*kernels_, input, options, {}), expected)
+                        << GetParam() << " " << kind << " byte " << int(special) << " at " << at
+                        << " options " << options;
                 }
             }
         }
@@ -262,7 +274,7 @@ TEST(QpPaths, EncodeLikeScalarWithASpecialByteAnywhere) {
 // its three escapes meets the 73-character break and the 64 limit of a space
 // or tab after it, over mixed and all-Chinese text; both options. Decoding
 // the result gives the input back on every path too.
-TEST(QpPaths, ChineseTextLikeScalarWhereverTheLineBreaks) {
+TEST_P(QpPathTest, ChineseTextLikeTheReferenceWhereverTheLineBreaks) {
     const Bytes zhong = "\xE4\xB8\xAD";
     const Bytes afters[] = {"", " ", "\t", ".", " .", "=", zhong};
     for (size_t lead = 0; lead <= 80; ++lead) {
@@ -274,20 +286,16 @@ TEST(QpPaths, ChineseTextLikeScalarWhereverTheLineBreaks) {
                 const int32_t dots = options & QP_DOT_STUFFING;
                 const Result decoded = ReferenceDecode(expected.bytes, dots);
                 ASSERT_EQ(decoded, (Result{true, input}));
-                for (const QpKernels* path : VectorPaths()) {
-                    ASSERT_EQ(EncodeInPieces(*path, input, options, {}), expected)
-                        << path->name << " lead " << lead << " kind " << kind << " options "
-                        << options;
-                    ASSERT_EQ(DecodeInPieces(*path, expected.bytes, dots, {}), decoded)
-                        << path->name << " lead " << lead << " kind " << kind << " options "
-                        << options;
-                }
+                ASSERT_EQ(EncodeInPieces(*kernels_, input, options, {}), expected)
+                    << GetParam() << " lead " << lead << " kind " << kind << " options " << options;
+                ASSERT_EQ(DecodeInPieces(*kernels_, expected.bytes, dots, {}), decoded)
+                    << GetParam() << " lead " << lead << " kind " << kind << " options " << options;
             }
         }
     }
 }
 
-TEST(QpPaths, DecodeEncodedTextLikeScalar) {
+TEST_P(QpPathTest, DecodeEncodedTextLikeTheReference) {
     for (const char* kind : kFills) {
         for (size_t n = 0; n <= 700; n += (n < 300 ? 1 : 11)) {
             for (int32_t options = 0; options < 4; ++options) {
@@ -295,10 +303,8 @@ TEST(QpPaths, DecodeEncodedTextLikeScalar) {
                 const int32_t dots = options & QP_DOT_STUFFING;
                 const Result expected = ReferenceDecode(encoded, dots);
                 ASSERT_TRUE(expected.ok);
-                for (const QpKernels* path : VectorPaths()) {
-                    ASSERT_EQ(DecodeInPieces(*path, encoded, dots, {}), expected)
-                        << path->name << " " << kind << " n=" << n << " options " << options;
-                }
+                ASSERT_EQ(DecodeInPieces(*kernels_, encoded, dots, {}), expected)
+                    << GetParam() << " " << kind << " n=" << n << " options " << options;
             }
         }
     }
@@ -307,7 +313,7 @@ TEST(QpPaths, DecodeEncodedTextLikeScalar) {
 // Valid and malformed "=" sequences, line ends and dots written over every
 // position of an encoded text: outputs, failures and the bytes written before
 // a failure all match.
-TEST(QpPaths, DecodeLikeScalarWithASequenceAnywhere) {
+TEST_P(QpPathTest, DecodeLikeTheReferenceWithASequenceAnywhere) {
     const Bytes base = ReferenceEncode(Fill("binary", 160, 7) + Fill("text", 160), 0).bytes;
     ASSERT_GT(base.size(), 400u);
     const Bytes sequences[] = {
@@ -321,33 +327,29 @@ TEST(QpPaths, DecodeLikeScalarWithASequenceAnywhere) {
             input.replace(at, sequence.size(), sequence);
             for (int32_t options = 0; options < 2; ++options) {
                 const Result expected = ReferenceDecode(input, options);
-                for (const QpKernels* path : VectorPaths()) {
-                    ASSERT_EQ(DecodeInPieces(*path, input, options, {}), expected)
-                        << path->name << " sequence " << sequence << " at " << at << " options "
-                        << options;
-                }
+                ASSERT_EQ(DecodeInPieces(*kernels_, input, options, {}), expected)
+                    << GetParam() << " sequence " << sequence << " at " << at << " options "
+                    << options;
             }
         }
     }
 }
 
 // A cut "=" sequence at the very end fails however the input is split.
-TEST(QpPaths, DecodeFailsOnASequenceCutByTheEnd) {
+TEST_P(QpPathTest, DecodeFailsOnASequenceCutByTheEnd) {
     const Bytes body = ReferenceEncode(Fill("binary", 300, 3), 0).bytes;
     for (const Bytes tail : {"=", "=4", "=g", "=\r"}) {
         const Bytes input = body + tail;
         const Result expected = ReferenceDecode(input, 0);
         ASSERT_FALSE(expected.ok) << tail;
-        for (const QpKernels* path : VectorPaths()) {
-            for (size_t cut = input.size() - 4; cut <= input.size(); ++cut)
-                EXPECT_EQ(DecodeInPieces(*path, input, 0, {cut}), expected) << path->name;
-        }
+        for (size_t cut = input.size() - 4; cut <= input.size(); ++cut)
+            EXPECT_EQ(DecodeInPieces(*kernels_, input, 0, {cut}), expected) << GetParam();
     }
 }
 
-// The public functions run the best path; they agree with the scalar loops,
+// The public functions run the best path; they agree with the reference,
 // writing nothing past the output.
-TEST(QpPaths, PublicFunctionsLikeScalar) {
+TEST(QpKernels, PublicFunctionsLikeTheReference) {
     for (const char* kind : kFills) {
         const Bytes input = Fill(kind, 900, 5);
         const int32_t n = static_cast<int32_t>(input.size());
@@ -372,14 +374,13 @@ TEST(QpPaths, PublicFunctionsLikeScalar) {
 
 // Two pieces cut at every point, for encoding (lines across the cut, a dot
 // after a break) and decoding (every "=" sequence and line end across it).
-TEST(QpStream, EverySplitGivesTheOneShotResult) {
+TEST_P(QpStreamTest, EverySplitGivesTheOneShotResult) {
     const Bytes plain = Fill("dots", 380, 11) + Fill("spaces", 140) + Fill("binary", 200, 2);
     for (int32_t options = 0; options < 4; ++options) {
         const Result expected = ReferenceEncode(plain, options);
-        for (const QpKernels* path : VectorPaths())
-            for (size_t cut = 0; cut <= plain.size(); ++cut)
-                ASSERT_EQ(EncodeInPieces(*path, plain, options, {cut}), expected)
-                    << path->name << " cut " << cut << " options " << options;
+        for (size_t cut = 0; cut <= plain.size(); ++cut)
+            ASSERT_EQ(EncodeInPieces(*kernels_, plain, options, {cut}), expected)
+                << GetParam() << " cut " << cut << " options " << options;
     }
 
     const Bytes encoded = ReferenceEncode(plain, QP_DOT_STUFFING).bytes;
@@ -392,29 +393,27 @@ TEST(QpStream, EverySplitGivesTheOneShotResult) {
     for (const Bytes& text : texts) {
         for (int32_t options = 0; options < 2; ++options) {
             const Result expected = ReferenceDecode(text, options);
-            for (const QpKernels* path : VectorPaths())
-                for (size_t cut = 0; cut <= text.size(); ++cut)
-                    ASSERT_EQ(DecodeInPieces(*path, text, options, {cut}), expected)
-                        << path->name << " cut " << cut << " options " << options;
+            for (size_t cut = 0; cut <= text.size(); ++cut)
+                ASSERT_EQ(DecodeInPieces(*kernels_, text, options, {cut}), expected)
+                    << GetParam() << " cut " << cut << " options " << options;
         }
     }
 }
 
 // Three pieces around a soft break, an escape and a line start with a dot: the
 // middle piece may be one or two bytes, or empty.
-TEST(QpStream, SmallPiecesAroundASequence) {
+TEST_P(QpStreamTest, SmallPiecesAroundASequence) {
     const Bytes text = Fill("letters", 40) + "=3D=\r\n.\r\n.=e4" + Fill("letters", 40);
     for (int32_t options = 0; options < 2; ++options) {
         const Result expected = ReferenceDecode(text, options);
-        for (const QpKernels* path : VectorPaths())
-            for (size_t first = 36; first < 58; ++first)
-                for (size_t second = first; second < 60; ++second)
-                    ASSERT_EQ(DecodeInPieces(*path, text, options, {first, second}), expected)
-                        << path->name << " cuts " << first << " " << second;
+        for (size_t first = 36; first < 58; ++first)
+            for (size_t second = first; second < 60; ++second)
+                ASSERT_EQ(DecodeInPieces(*kernels_, text, options, {first, second}), expected)
+                    << GetParam() << " cuts " << first << " " << second;
     }
 }
 
-TEST(QpStream, RandomPiecesGiveTheOneShotResult) {
+TEST_P(QpStreamTest, RandomPiecesGiveTheOneShotResult) {
     std::mt19937 random(99);
     const Bytes alphabet("abc =.\r\n\t\xE4\x00", 11);
     for (int round = 0; round < 150; ++round) {
@@ -439,10 +438,8 @@ TEST(QpStream, RandomPiecesGiveTheOneShotResult) {
         for (size_t at = random() % 600; at < text.size(); at += 1 + random() % 600)
             textCuts.push_back(at);
         const Result decoded = ReferenceDecode(text, options);
-        for (const QpKernels* path : VectorPaths()) {
-            ASSERT_EQ(EncodeInPieces(*path, input, options, cuts), expected) << path->name;
-            ASSERT_EQ(DecodeInPieces(*path, text, options, textCuts), decoded) << path->name;
-        }
+        ASSERT_EQ(EncodeInPieces(*kernels_, input, options, cuts), expected) << GetParam();
+        ASSERT_EQ(DecodeInPieces(*kernels_, text, options, textCuts), decoded) << GetParam();
     }
 }
 
@@ -509,7 +506,7 @@ Failure FaultInPieces(const QpKernels& kernels, const Bytes& text,
 // Each kind of malformed sequence, near the start, far into a long text, and
 // at its end, in pieces cut around it: the fault names the sequence's "=",
 // counted from the start of the text, and its bytes.
-TEST(QpStream, AFaultNamesTheSequenceFromTheStartOfTheText) {
+TEST_P(QpStreamTest, AFaultNamesTheSequenceFromTheStartOfTheText) {
     struct Kind {
         Bytes sequence;
         Bytes bytes;  // what the fault holds
@@ -530,20 +527,17 @@ TEST(QpStream, AFaultNamesTheSequenceFromTheStartOfTheText) {
             for (size_t cut = at > 3 ? at - 3 : 0; cut <= at + 4 && cut <= text.size(); ++cut)
                 cutsToTry.push_back({cut});
             if (at > 200000) cutsToTry.push_back({131072, at, at + 1});
-            for (const QpKernels* path : VectorPaths()) {
-                for (const auto& cuts : cutsToTry) {
-                    const Failure failure = FaultInPieces(*path, text, cuts);
-                    const std::string where = std::string(path->name) + " sequence at " +
-                                              std::to_string(at) + " cut at " +
-                                              (cuts.empty() ? "-" : std::to_string(cuts.back()));
-                    ASSERT_TRUE(failure.failed) << where;
-                    EXPECT_EQ(failure.fault.offset, at) << where;
-                    EXPECT_EQ(
-                        Bytes(failure.fault.bytes, failure.fault.bytes + failure.fault.length),
-                        kind.bytes)
-                        << where;
-                    EXPECT_EQ(failure.fault.atEnd, kind.onlyAtEnd) << where;
-                }
+            for (const auto& cuts : cutsToTry) {
+                const Failure failure = FaultInPieces(*kernels_, text, cuts);
+                const std::string where = GetParam() + " sequence at " + std::to_string(at) +
+                                          " cut at " +
+                                          (cuts.empty() ? "-" : std::to_string(cuts.back()));
+                ASSERT_TRUE(failure.failed) << where;
+                EXPECT_EQ(failure.fault.offset, at) << where;
+                EXPECT_EQ(Bytes(failure.fault.bytes, failure.fault.bytes + failure.fault.length),
+                          kind.bytes)
+                    << where;
+                EXPECT_EQ(failure.fault.atEnd, kind.onlyAtEnd) << where;
             }
         }
     }
@@ -561,6 +555,22 @@ TEST(QpStream, EncoderFinishWritesTheTrailingBreakAndStartsOver) {
     EXPECT_EQ(encoder.Update(Data("."), 1, out), 2u);
     EXPECT_EQ(Bytes(out, out + 2), "..");
     EXPECT_EQ(encoder.Update(nullptr, 0, out), 0u);
+}
+
+const std::string kPaths[] = {"portable", "ssse3", "avx2", "avx512bw", "avx512vbmi2"};
+
+std::string PathName(const testing::TestParamInfo<std::string>& info) {
+    return info.param;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, QpPathTest, testing::ValuesIn(kPaths), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, QpStreamTest, testing::ValuesIn(kPaths), PathName);
+
+// A kernel set missing from the list above would go untested.
+TEST(QpKernels, EveryAvailableSetIsTested) {
+    for (const QpKernels& kernels : AvailableQpKernels())
+        EXPECT_NE(std::find(std::begin(kPaths), std::end(kPaths), kernels.name), std::end(kPaths))
+            << kernels.name;
 }
 
 }  // namespace
