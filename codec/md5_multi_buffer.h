@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/md5/lanes.h"
+#include "codec/md5/kernels.h"
 
 namespace quillet {
 

@@ -1,5 +1,5 @@
 // Eight lanes in AVX2.
-#include "codec/md5/lanes.h"
+#include "codec/md5/kernels.h"
 
 #ifdef QUILLET_X86_KERNELS
 

@@ -1,6 +1,6 @@
 // Sixteen lanes in AVX-512F, whose three-input logic op computes each round
 // function in one instruction and whose rotate is one instruction too.
-#include "codec/md5/lanes.h"
+#include "codec/md5/kernels.h"
 
 #ifdef QUILLET_X86_KERNELS
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/md5/lanes.h"
+#include "codec/md5/kernels.h"
 
 namespace quillet::md5_lanes {
 

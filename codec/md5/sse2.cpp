@@ -1,5 +1,5 @@
 // Four lanes in SSE2, which every x86-64 processor has.
-#include "codec/md5/lanes.h"
+#include "codec/md5/kernels.h"
 
 #ifdef QUILLET_X86_KERNELS
 

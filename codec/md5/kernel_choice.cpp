@@ -3,8 +3,8 @@
 #include "codec/common/cpu_features.h"
 #include "codec/common/kernel_list.h"
 #include "codec/md5.h"
+#include "codec/md5/kernels.h"
 #include "codec/md5/lane_rounds.h"
-#include "codec/md5/lanes.h"
 
 namespace quillet {
 namespace {
