@@ -1,8 +1,7 @@
 #pragma once
 
 // The AVX-512 (F, BW and VL) steps of the quoted-printable kernels, shared by
-// the AVX-512 kernel files. Internal linkage throughout, like
-// vector_loops.h.
+// the AVX-512 kernel files. Internal linkage throughout, like vector_loops.h.
 
 #include <immintrin.h>
 

@@ -8,9 +8,9 @@
 
 namespace quillet {
 
-// Vector kernels behind the quoted-printable coders. The portable loops of
-// portable_loops.h own the format; a kernel does the bulk of a piece
-// exactly as they would and leaves them the rest.
+// Vector kernels behind the quoted-printable coders. The portable loops
+// (portable_loops.h) own the format; a kernel does the bulk of a piece exactly
+// as they would and leaves them the rest.
 
 // Encodes from *input at line position *linePosition (0 to 72), byte for byte
 // as QpEncodePortableRun, advancing *input, *destination and the position past
