@@ -2,9 +2,9 @@
 
 // The Base64 alphabet and what is built straight from it: the decode table and
 // the coder of one group of three bytes. The stream coders, the reference
-// coders and the AVX-512 kernel read them from here; each keeps its own loops. Internal linkage
-// throughout, so the kernel files built for other instruction sets can include it too without
-// sharing code at link time.
+// coders and the AVX-512 kernel read them from here; each keeps its own loops.
+// Internal linkage throughout, so the kernel files built for other instruction
+// sets can include it too without sharing code at link time.
 
 #include <array>
 #include <cstdint>
