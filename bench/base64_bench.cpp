@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codec/base64.h"
-#include "codec/base64_kernels.h"
+#include "codec/base64/kernels.h"
 #include "codec/base64_stream.h"
 
 namespace {

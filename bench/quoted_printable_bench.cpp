@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_inputs.h"
-#include "codec/quoted_printable_kernels.h"
+#include "codec/quoted_printable/kernels.h"
 #include "codec/quoted_printable_stream.h"
 
 namespace {

@@ -2,9 +2,10 @@
 
 #include <limits>
 
-#include "codec/allocating_wrapper.h"
-#include "codec/base64_kernels.h"
+#include "codec/base64/kernels.h"
+#include "codec/base64/line_layout.h"
 #include "codec/base64_stream.h"
+#include "codec/common/allocating_wrapper.h"
 
 namespace quillet {
 namespace {
@@ -15,7 +16,7 @@ constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 int64_t EncodedSize64(int32_t n) {
     if (n <= 0) return 0;
     const int64_t characters = 4 * ((int64_t{n} - 1) / 3 + 1);
-    return characters + 2 * ((characters - 1) / 76);
+    return characters + 2 * ((characters - 1) / base64_lines::kLineChars);
 }
 
 int64_t DecodedSize64(int32_t n) {

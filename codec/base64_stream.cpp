@@ -1,15 +1,14 @@
 #include "codec/base64_stream.h"
 
-#include "codec/base64_alphabet.h"
-#include "codec/base64_kernels.h"
+#include "codec/base64/alphabet.h"
+#include "codec/base64/kernels.h"
+#include "codec/base64/line_layout.h"
 
 namespace quillet {
 namespace {
 
 using namespace base64_alphabet;
-
-constexpr size_t kLineBytes = 57;  // 19 groups of three
-constexpr int32_t kLineChars = 76;
+using namespace base64_lines;
 
 // Starts a new line first when the current one is full.
 inline unsigned char* PutGroup(Base64StreamEncoder& encoder, const unsigned char* in,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/base64/line_layout.h"
 #include "codec/decode_fault.h"
 
 namespace quillet {
@@ -27,7 +28,7 @@ public:
     // Most characters Update writes for a piece of n bytes.
     static size_t UpdateBound(size_t n) {
         const size_t groups = n / 3 + 1;
-        return 4 * groups + 2 * (groups / 19 + 1);
+        return 4 * groups + 2 * (groups / base64_lines::kLineGroups + 1);
     }
     // Most characters Finish writes: a line break and the padded last group.
     static constexpr size_t kFinishBound = 6;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/md5_lanes.h"
+#include "codec/md5/kernels.h"
 
 namespace quillet {
 

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "codec/allocating_wrapper.h"
+#include "codec/common/allocating_wrapper.h"
+#include "codec/quoted_printable/format.h"
 #include "codec/quoted_printable_stream.h"
 
 namespace quillet {
@@ -12,7 +13,7 @@ namespace quillet {
 int32_t QpEncodedSize(int32_t n) {
     if (n < 0) return -1;
     const int64_t escaped = 3 * static_cast<int64_t>(n);
-    const int64_t size = escaped + 3 * ((escaped - 1) / 73 + 1);
+    const int64_t size = escaped + 3 * ((escaped - 1) / qp_format::kBreakAt + 1);
     // A wrapper adds one NUL to the size.
     if (size >= std::numeric_limits<int32_t>::max()) return -1;
     return static_cast<int32_t>(size);

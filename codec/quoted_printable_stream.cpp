@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "codec/quoted_printable.h"
-#include "codec/quoted_printable_kernels.h"
-#include "codec/quoted_printable_scalar.h"
+#include "codec/quoted_printable/kernels.h"
+#include "codec/quoted_printable/portable_loops.h"
 
 namespace quillet {
 namespace {
@@ -36,8 +36,8 @@ size_t QpEncodeUpdateWith(const QpKernels& kernels, QpStreamEncoder& encoder,
     unsigned char* out = destination;
     if (kernels.encodeRun != nullptr)
         kernels.encodeRun(&in, end, &out, &encoder.linePosition, dotStuffing);
-    out += QpEncodeScalarRun(in, static_cast<size_t>(end - in), out, &encoder.linePosition,
-                             dotStuffing);
+    out += QpEncodePortableRun(in, static_cast<size_t>(end - in), out, &encoder.linePosition,
+                               dotStuffing);
     return static_cast<size_t>(out - destination);
 }
 
@@ -76,8 +76,8 @@ bool QpDecodeUpdateWith(const QpKernels& kernels, QpStreamDecoder& decoder,
         std::memcpy(joined, decoder.pending, held);
         std::memcpy(joined + held, input, taken);
         const unsigned char* item = joined;
-        const QpDecodeStop stop =
-            QpDecodeScalarRun(&item, joined + held + taken, &out, &decoder.lineStart, dotStuffing);
+        const QpDecodeStop stop = QpDecodePortableRun(&item, joined + held + taken, &out,
+                                                      &decoder.lineStart, dotStuffing);
         if (stop == QpDecodeStop::kMalformed) {
             // The cut sequence's "=" is the first pending byte.
             RecordMalformed(decoder, pieceOffset - held, joined, held + taken);
@@ -101,7 +101,7 @@ bool QpDecodeUpdateWith(const QpKernels& kernels, QpStreamDecoder& decoder,
             kernels.decodeRun != nullptr && end - in > kPortableStretch ? in + kPortableStretch
                                                                         : end;
         const QpDecodeStop stop =
-            QpDecodeScalarRun(&in, stretchEnd, &out, &decoder.lineStart, dotStuffing);
+            QpDecodePortableRun(&in, stretchEnd, &out, &decoder.lineStart, dotStuffing);
         if (stop == QpDecodeStop::kMalformed) {
             RecordMalformed(decoder, pieceOffset + static_cast<uint64_t>(in - input), in,
                             static_cast<size_t>(end - in));

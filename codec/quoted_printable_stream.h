@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "codec/decode_fault.h"
+#include "codec/quoted_printable/format.h"
 
 namespace quillet {
 
@@ -25,8 +26,10 @@ public:
 
     // Most characters Update writes for a piece of n bytes, from any line
     // position: every byte escaped, a soft break after the first item and then
-    // one per 25 items at most.
-    static size_t UpdateBound(size_t n) { return 3 * n + 3 * (n / 25 + 1); }
+    // one per kFewestItemsPerLine (25) items at most.
+    static size_t UpdateBound(size_t n) {
+        return 3 * n + 3 * (n / qp_format::kFewestItemsPerLine + 1);
+    }
     // Most characters Finish writes: the trailing soft break.
     static constexpr size_t kFinishBound = 3;
 

@@ -1,4 +1,4 @@
-// Runs every Base64 path this processor has against the portable scalar coders:
+// Runs every Base64 path this processor has against the reference coders:
 // decoding the input as it is and mapped mostly onto the alphabet (so that the
 // vector kernels see long clean runs with line breaks and the odd bad byte),
 // encoding it, and feeding both to the stream coders in pseudo-random pieces.
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "codec/base64.h"
-#include "codec/base64_kernels.h"
-#include "codec/base64_scalar.h"
+#include "codec/base64/kernels.h"
 #include "codec/base64_stream.h"
+#include "codec/reference/base64_reference.h"
 
 namespace {
 
@@ -53,12 +53,12 @@ Reference ReferenceDecode(const unsigned char* text, int32_t n) {
     const size_t room = static_cast<size_t>(quillet::Base64DecodedSize(n)) + 1;
     auto destination = Block(room);
     Reference r{};
-    r.ok = quillet::Base64DecodeScalar(text, n, destination.get(), &r.length);
+    r.ok = quillet::Base64DecodeReference(text, n, destination.get(), &r.length);
     if (!r.ok) {
         int32_t& bad = r.bad;
         while (Accepted(text[bad])) ++bad;
         auto scratch = Block(static_cast<size_t>(quillet::Base64DecodedSize(bad)) + 1);
-        Check(quillet::Base64DecodeScalar(text, bad, scratch.get(), &r.length));
+        Check(quillet::Base64DecodeReference(text, bad, scratch.get(), &r.length));
     }
     r.written.assign(destination.get(), destination.get() + r.length + 1);
     return r;
@@ -92,7 +92,7 @@ void DecodeEveryPath(const unsigned char* text, int32_t n) {
 void EncodeEveryPath(const unsigned char* input, int32_t n) {
     const size_t size = static_cast<size_t>(quillet::Base64EncodedSize(n));
     auto expected = Block(size);
-    Check(quillet::Base64EncodeScalar(input, n, expected.get()) == static_cast<int32_t>(size));
+    Check(quillet::Base64EncodeReference(input, n, expected.get()) == static_cast<int32_t>(size));
     for (const Base64Kernels& kernels : quillet::AvailableBase64Kernels()) {
         auto text = Block(size);
         quillet::Base64StreamEncoder encoder;
@@ -126,7 +126,7 @@ void StreamEveryPath(const unsigned char* data, int32_t n, uint32_t seed) {
     const Reference expectedDecode = ReferenceDecode(data, n);
     const size_t textSize = static_cast<size_t>(quillet::Base64EncodedSize(n));
     auto expectedText = Block(textSize);
-    quillet::Base64EncodeScalar(data, n, expectedText.get());
+    quillet::Base64EncodeReference(data, n, expectedText.get());
 
     for (const Base64Kernels& kernels : quillet::AvailableBase64Kernels()) {
         Splitter splitter(seed);

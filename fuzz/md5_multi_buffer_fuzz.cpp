@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codec/md5.h"
-#include "codec/md5_lanes.h"
+#include "codec/md5/kernels.h"
 #include "codec/md5_multi_buffer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Every quoted-printable path this processor runs against the scalar loops, on
+// Every quoted-printable path this processor runs against the reference, on
 // arbitrary bytes as data and as quoted-printable text, whole and in pieces.
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "codec/quoted_printable.h"
-#include "codec/quoted_printable_kernels.h"
-#include "codec/quoted_printable_scalar.h"
+#include "codec/quoted_printable/kernels.h"
+#include "codec/quoted_printable/portable_loops.h"
 #include "codec/quoted_printable_stream.h"
+#include "codec/reference/quoted_printable_reference.h"
 
 using namespace quillet;
 
@@ -107,7 +108,7 @@ void CheckFault(const unsigned char* input, size_t n, int32_t options, const Dec
     unsigned char* out = scratch.get();
     bool lineStart = true;
     const QpDecodeStop stop =
-        QpDecodeScalarRun(&in, input + n, &out, &lineStart, (options & QP_DOT_STUFFING) != 0);
+        QpDecodePortableRun(&in, input + n, &out, &lineStart, (options & QP_DOT_STUFFING) != 0);
     Require(stop != QpDecodeStop::kEnd);
     const size_t at = static_cast<size_t>(in - input);
     Require(fault.offset == at);
@@ -130,9 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reference results.
     const int32_t n32 = static_cast<int32_t>(n);
     std::vector<unsigned char> encoded(static_cast<size_t>(QpEncodedSize(n32)));
-    encoded.resize(static_cast<size_t>(QpEncodeScalar(input.get(), n32, encoded.data(), options)));
+    encoded.resize(
+        static_cast<size_t>(QpEncodeReference(input.get(), n32, encoded.data(), options)));
     auto decodedBlock = Filled(n + 1);
-    const bool decodedOk = QpDecodeScalar(input.get(), n32, decodedBlock.get(), options) >= 0;
+    const bool decodedOk = QpDecodeReference(input.get(), n32, decodedBlock.get(), options) >= 0;
     const std::vector<unsigned char> decoded(decodedBlock.get(), decodedBlock.get() + n + 1);
 
     const size_t textLength = encoded.size();

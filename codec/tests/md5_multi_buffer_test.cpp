@@ -169,9 +169,19 @@ TEST_P(Md5MultiBufferTest, AbandonedLaneLeavesTheOthers) {
     EXPECT_EQ(Hex(digest), ScalarDigest(kept));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Md5MultiBufferTest,
-                         ::testing::Values("portable", "sse2", "avx2", "avx512"),
+const char* const kKernelNames[] = {"portable", "sse2", "avx2", "avx512f"};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Md5MultiBufferTest, ::testing::ValuesIn(kKernelNames),
                          [](const auto& info) { return std::string(info.param); });
+
+// A kernel missing from the list above would go untested.
+TEST(Md5LaneKernels, EveryAvailableKernelIsTested) {
+    for (const Md5LaneKernels& kernels : AvailableMd5LaneKernels()) {
+        const auto named = [&](const char* name) { return std::strcmp(name, kernels.name) == 0; };
+        EXPECT_TRUE(std::any_of(std::begin(kKernelNames), std::end(kKernelNames), named))
+            << kernels.name;
+    }
+}
 
 // Digests computed with md5sum, so that a fault shared with the scalar code
 // shows too.

@@ -1,0 +1,203 @@
+// Quoted-printable kernels for AVX-512 with VBMI2: the AVX-512 decoding blocks
+// with decoded bytes packed by byte compression, and an encoder of its own.
+// Each encoding step spreads 21 bytes to three characters each (byte or "=",
+// high digit, low digit) and compresses away the two a literal does not use,
+// so short alternating runs of escaped and literal bytes cost no more than
+// any other input. Where the line ends is found from bit masks of the step.
+#include "codec/quoted_printable/kernels.h"
+
+#ifdef QUILLET_X86_KERNELS
+
+#include <immintrin.h>
+
+#include "codec/quoted_printable/avx512bw_steps.h"
+#include "codec/quoted_printable/format.h"
+#include "codec/quoted_printable/vector_loops.h"
+
+namespace quillet {
+namespace {
+
+using namespace qp_vector;
+
+// Input bytes per encoding step: three characters each fill a register but
+// one byte, and their output (at most 63 characters) is shorter than a line,
+// so a step ends a line at most once.
+constexpr int kStepItems = 21;
+
+// In the spread-out step, item i owns positions 3i (the byte, or "="), 3i + 1
+// and 3i + 2 (its hex digits).
+constexpr uint64_t kItemStarts = [] {
+    uint64_t starts = 0;
+    for (int item = 0; item < kStepItems; ++item) starts |= uint64_t{1} << (3 * item);
+    return starts;
+}();
+constexpr uint64_t kHighDigits = kItemStarts << 1;
+constexpr uint64_t kLowDigits = kItemStarts << 2;
+
+struct StepTables {
+    // Position j of the spread-out step takes byte j / 3.
+    alignas(64) unsigned char spreadIndex[64];
+    // The hex digits in each 16-byte lane, for byte shuffles.
+    alignas(64) unsigned char digits[64];
+};
+
+constexpr StepTables kTables = [] {
+    StepTables tables{};
+    for (int j = 0; j < 64; ++j) {
+        tables.spreadIndex[j] = static_cast<unsigned char>(j < 63 ? j / 3 : 0);
+        tables.digits[j] = static_cast<unsigned char>(qp_format::kHexDigits[j % 16]);
+    }
+    return tables;
+}();
+
+// The zero-masking form with every lane selected is the plain instruction;
+// GCC 12 warns about the undefined fill of the plain form.
+constexpr __mmask64 kAllBytes = ~__mmask64{0};
+
+// The low `count` bits (0 to 255; all of them from 64 on), without a branch.
+inline uint64_t FirstBits(int count) {
+    return _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(count));
+}
+
+// The spread-out positions kept for the items that `escape` marks: their
+// digits. Every item keeps its first position besides.
+inline uint64_t DigitPositions(uint64_t escape) {
+    // Each marked start times 6 sets the two bits after it; they never carry.
+    return _pdep_u64(escape, kItemStarts) * 6;
+}
+
+// Writes the characters of `spread` that `kept` marks, exactly; returns how many.
+inline int WriteKept(__m512i spread, uint64_t kept, unsigned char* out) {
+    const int count = Popcount(kept);
+    _mm512_mask_storeu_epi8(out, FirstBits(count), _mm512_maskz_compress_epi8(kept, spread));
+    return count;
+}
+
+struct Avx512Vbmi2 : Avx512Bw {
+    static size_t DecodeItems(const unsigned char* in, uint64_t escapes, uint64_t keep,
+                              unsigned char* out) {
+        const __m512i nibble = _mm512_set1_epi8(0x0F);
+        const __m512i high = _mm512_and_si512(HexValues64(Load64(in + 1)), nibble);
+        const __m512i low = _mm512_and_si512(HexValues64(Load64(in + 2)), nibble);
+        const __m512i values = _mm512_or_si512(_mm512_slli_epi16(high, 4), low);
+        const __m512i bytes = _mm512_mask_blend_epi8(escapes, Load64(in), values);
+        return static_cast<size_t>(WriteKept(bytes, keep, out));
+    }
+};
+
+// The line position carries from each step to the next, so what depends on
+// it is kept short: everything the step's bytes alone decide is worked out
+// first.
+void EncodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inputEnd,
+                          unsigned char** destination, int32_t* linePosition, bool dotStuffing) {
+    const unsigned char* in = *input;
+    unsigned char* out = *destination;
+    int32_t position = *linePosition;
+
+    const __m512i spreadBytes = _mm512_load_si512(kTables.spreadIndex);
+    const __m512i digits = _mm512_load_si512(kTables.digits);
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+
+    while (inputEnd - in >= kStepItems) {
+        if (position == 0 && dotStuffing && *in == '.') {
+            out[0] = '.';
+            out[1] = '.';
+            out += 2;
+            position = 2;
+            ++in;
+            continue;
+        }
+
+        const __m512i bytes = _mm512_maskz_loadu_epi8(FirstBits(kStepItems), in);
+        const uint64_t literal =
+            Below(_mm512_sub_epi8(bytes, _mm512_set1_epi8(0x21)), 0x7F - 0x21) & ~Is(bytes, '=');
+        const uint64_t whitespace = Is(bytes, ' ') | Is(bytes, '\t');
+        const uint64_t always = ~(literal | whitespace) & FirstBits(kStepItems);
+        // With spaces and tabs literal: the kept positions, and where the
+        // items start in the output.
+        const uint64_t plainKept = kItemStarts | DigitPositions(always);
+        const uint64_t plainStarts = _pext_u64(kItemStarts, plainKept);
+        const uint64_t whitespaceDigits = DigitPositions(whitespace);
+        const uint64_t dots = dotStuffing ? Is(bytes, '.') & FirstBits(kStepItems) : 0;
+
+        // Spaces and tabs starting at or past the whitespace limit are
+        // escaped; the items before them keep their places either way. Most
+        // steps have none there, and then nothing below waits on the line
+        // position to know the step's characters.
+        uint64_t kept = plainKept;
+        uint64_t starts = plainStarts;
+        if (whitespace != 0) {
+            const int lastWhitespace = 63 - __builtin_clzll(whitespace);
+            const int lastWhitespaceAt = Popcount(plainKept & FirstBits(3 * lastWhitespace));
+            if (position + lastWhitespaceAt >= kWhitespaceLimit) {
+                const int firstEscaped =
+                    position >= kWhitespaceLimit
+                        ? 0
+                        : Popcount(_bzhi_u64(plainStarts,
+                                             static_cast<unsigned>(kWhitespaceLimit - position)));
+                kept |= whitespaceDigits & ~FirstBits(3 * firstEscaped);
+                starts = _pext_u64(kItemStarts, kept);
+            }
+        }
+
+        const __m512i spread = _mm512_maskz_permutexvar_epi8(kAllBytes, spreadBytes, bytes);
+        const __m512i nibbles = _mm512_mask_blend_epi8(
+            kLowDigits, _mm512_and_si512(_mm512_srli_epi16(spread, 4), nibble),
+            _mm512_and_si512(spread, nibble));
+        const __m512i characters = _mm512_mask_blend_epi8(kHighDigits | kLowDigits, spread,
+                                                          _mm512_shuffle_epi8(digits, nibbles));
+        const __m512i equals = _mm512_set1_epi8('=');
+
+        const int chars = Popcount(kept);
+        if (position + chars < kBreakAt) {
+            // An item that keeps its high digit is escaped: "=" in its first
+            // place.
+            out += WriteKept(_mm512_mask_mov_epi8(characters, (kept & kHighDigits) >> 1, equals),
+                             kept, out);
+            position += chars;
+            in += kStepItems;
+            continue;
+        }
+
+        // The line ends with the last item starting before its 73rd
+        // character. The items after it start the next line, where no space
+        // or tab of this step reaches the limit.
+        const int lineItems =
+            Popcount(_bzhi_u64(starts, static_cast<unsigned>(kBreakAt - position)));
+        const uint64_t lineEnd = FirstBits(3 * lineItems);
+        const uint64_t finalKept = (kept & lineEnd) | (plainKept & ~lineEnd);
+        const __m512i escaped =
+            _mm512_mask_mov_epi8(characters, (finalKept & kHighDigits) >> 1, equals);
+        out += WriteKept(escaped, finalKept & lineEnd, out);
+        out[0] = '=';
+        out[1] = '\r';
+        out[2] = '\n';
+        out += 3;
+        position = 0;
+        if (lineItems == kStepItems || ((dots >> lineItems) & 1)) {
+            // The step ended exactly with the line, or a dot to double starts
+            // the next: the top of the loop goes on from there.
+            in += lineItems;
+            continue;
+        }
+        position = WriteKept(escaped, finalKept & ~lineEnd, out);
+        out += position;
+        in += kStepItems;
+    }
+    *input = in;
+    *destination = out;
+    *linePosition = position;
+}
+
+void DecodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inputEnd,
+                          unsigned char** destination, bool* lineStart, bool dotStuffing) {
+    qp_vector::DecodeRun<Avx512Vbmi2>(input, inputEnd, destination, lineStart, dotStuffing);
+}
+
+}  // namespace
+
+const QpKernels kQpAvx512Vbmi2Kernels = {"avx512vbmi2", EncodeRunAvx512Vbmi2, DecodeRunAvx512Vbmi2};
+
+}  // namespace quillet
+
+#endif
