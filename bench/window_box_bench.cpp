@@ -24,9 +24,9 @@
 #include <fstream>
 #include <string>
 
+#include "front/control_ids.h"
 #include "shell/qt/main_dialog.h"
 #include "shell/qt/output_view.h"
-#include "front/control_ids.h"
 
 namespace {
 
