@@ -5,20 +5,10 @@
 
 #ifdef QUILLET_X86_KERNELS
 
-// GCC 12 warns inside its own AVX-512 headers, at the placeholder behind
-// _mm512_undefined_epi32, which the intrinsics fill in whole.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 #include "codec/base64/alphabet.h"
 #include "codec/base64/line_layout.h"
 #include "codec/base64/vector_loops.h"
+#include "codec/common/avx512_intrinsics.h"
 
 namespace quillet {
 namespace {
