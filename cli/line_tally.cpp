@@ -61,4 +61,13 @@ bool LineTally::Place(uint64_t offset, TextPosition* position) const {
     return true;
 }
 
+bool LineTally::PlaceAcross(uint64_t offset, const unsigned char* pending, size_t pendingLength,
+                            TextPosition* position) const {
+    if (offset <= counted_) return Place(offset, position);
+    if (offset - counted_ > pendingLength) return false;
+    LineTally tally = *this;
+    tally.Add(pending, static_cast<size_t>(offset - counted_));
+    return tally.Place(offset, position);
+}
+
 }  // namespace quillet::cli

@@ -22,6 +22,10 @@ public:
     // Where the byte at `offset` stands, given that every LF before it has been
     // added and none that follows it: false otherwise.
     bool Place(uint64_t offset, TextPosition* position) const;
+    // As Place, for a byte that may also lie in `pending`, the piece that
+    // follows what was added and is not added yet.
+    bool PlaceAcross(uint64_t offset, const unsigned char* pending, size_t pendingLength,
+                     TextPosition* position) const;
 
 private:
     uint64_t counted_ = 0;

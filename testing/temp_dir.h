@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace quillet::testing {
@@ -16,6 +17,9 @@ public:
     const std::string& path() const { return path_; }
     // The path of `name` inside the folder.
     std::string File(const std::string& name) const;
+
+    // The names of what the folder holds, to show what a run left behind.
+    std::set<std::string> Entries() const;
 
     // Writes `bytes` to `name` inside the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const;

@@ -100,12 +100,8 @@ void InputSource::KeepTrackOfLines() {
 
 bool InputSource::Locate(uint64_t offset, TextPosition* position) {
     if (!regularFile_) {
-        if (!countingLines_) return false;
-        if (offset <= tally_.counted()) return tally_.Place(offset, position);
-        if (offset - tally_.counted() > bufferedLength_) return false;
-        LineTally tally = tally_;
-        tally.Add(buffer_.get(), static_cast<size_t>(offset - tally_.counted()));
-        return tally.Place(offset, position);
+        return countingLines_ &&
+               tally_.PlaceAcross(offset, buffer_.get(), bufferedLength_, position);
     }
     // Off the path of every run that succeeds, so a plain reread will do.
     std::unique_ptr<unsigned char[]> chunk(new unsigned char[kPieceSize]);

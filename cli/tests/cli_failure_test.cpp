@@ -30,13 +30,7 @@ std::string WithName(const char* format, const std::string& name, const std::str
 class CliFailureTest : public ::testing::Test {
 protected:
     // The names in the work folder, to show that nothing was left behind.
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::set<std::string> Entries() const { return work_.Entries(); }
 
     CliRun Run(const std::vector<std::string>& arguments, const std::string& stdinPath = "") {
         return RunCli(arguments, stdinPath, scratch_.path());

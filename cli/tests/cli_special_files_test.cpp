@@ -45,13 +45,7 @@ int Shell(const std::string& command) {
 
 class CliSpecialFilesTest : public ::testing::Test {
 protected:
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::set<std::string> Entries() const { return work_.Entries(); }
     std::string Content(const std::string& path) const {
         std::string bytes;
         return TempDir::Read(path, &bytes) ? bytes : "<unreadable>";

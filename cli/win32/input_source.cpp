@@ -87,12 +87,7 @@ void InputSource::KeepTrackOfLines() {
 }
 
 bool InputSource::Locate(uint64_t offset, TextPosition* position) {
-    if (!countingLines_) return false;
-    if (offset <= tally_.counted()) return tally_.Place(offset, position);
-    if (offset - tally_.counted() > bufferedLength_) return false;
-    LineTally tally = tally_;
-    tally.Add(buffer_.get(), static_cast<size_t>(offset - tally_.counted()));
-    return tally.Place(offset, position);
+    return countingLines_ && tally_.PlaceAcross(offset, buffer_.get(), bufferedLength_, position);
 }
 
 }  // namespace quillet::cli
