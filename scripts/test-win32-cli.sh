@@ -56,8 +56,6 @@ same_as_linux() {
     local stdin_file=${stdin:-/dev/null}
     local linux_status=0 windows_status=0
     "$linux" "$@" <"$stdin_file" >"$out/linux.out" 2>"$out/linux.err" || linux_status=$?
-    # md5sum is not in the Windows build, nor in its usage text.
-    sed -i '/^  md5sum  /d' "$out/linux.out"
     wine "$exe" "$@" <"$stdin_file" >"$out/windows.out" 2>"$out/windows.err" || windows_status=$?
     as_windows_text <"$out/linux.err" >"$out/linux.err.936"
     if [[ $reason == reason ]]; then
