@@ -321,6 +321,11 @@ check "md5sum escapes Windows separators and -c reads them back (exit $status)" 
     test "$status" = 0 -a "$(head -c1 "$out/backslash.md5")" = '\' \
     -a "$(cmp -s "$out/expected.out" "$out/windows.out" && echo same)" = same
 
+# Windows shells leave "*" and "?" to the program.
+"$linux" md5sum in/many/f1?5 in/many/f00* | sort >"$out/linux.out"
+wine "$exe" md5sum 'in/many/f1?5' 'in/many/f00*' | sort >"$out/windows.out"
+check "md5sum expands \"*\" and \"?\" in names itself" cmp -s "$out/linux.out" "$out/windows.out"
+
 echo "-- in a console: messages, Ctrl+C"
 mkdir -p "$folder/interrupted"
 status=0
