@@ -54,10 +54,7 @@ const char kUsage[] =
     "  qp-encode       quoted-printable; CR and LF are escaped\n"
     "  qp-decode       quoted-printable to bytes\n"
     "  md5             MD5 digest as 32 lowercase hex digits, no line end\n"
-// Not in the Windows build yet: it maps files and runs POSIX threads.
-#ifndef _WIN32
     "  md5sum          md5sum's digest lines for many files, or -c to check them\n"
-#endif
     "\n"
     "options:\n"
     "  -o, --output FILE   write the result to FILE, which changes only when the\n"

@@ -1,9 +1,5 @@
 #pragma once
 
-#ifndef _WIN32
-#include <setjmp.h>
-#endif
-
 namespace quillet::cli {
 
 // A mapped input file that shrinks while it is read raises SIGBUS at the first
@@ -14,31 +10,27 @@ namespace quillet::cli {
 // plain. Where the input is never mapped, the body simply runs.
 bool RunFaultGuarded(void (*body)(void* context), void* context);
 
+// RunFaultGuarded for a body that reads many mapped inputs at once (the lanes
+// of md5sum's workers) and runs again and again on one thread: after a fault,
+// `*faultAddress` is the address whose page faulted, so that the caller can
+// fail the one input it belongs to. Each thread guards its own bodies; the
+// signal goes to the thread that touched the page.
+bool RunFaultGuarded(void (*body)(void* context), void* context, const void** faultAddress);
+
+// For a fault that hit none of the caller's inputs: ends the program by it,
+// as it would have ended unguarded.
+[[noreturn]] void DieOfFault();
+
 // RunFaultGuarded for a callable.
 template <class Body>
 bool RunFaultGuarded(Body& body) {
     return RunFaultGuarded([](void* context) { (*static_cast<Body*>(context))(); }, &body);
 }
 
-#ifndef _WIN32
-// The guard itself, for a caller that must know which page faulted (a lane of
-// many mapped files). While a jump is armed, SIGBUS returns control to it. Each
-// thread arms its own guard; the signal goes to the thread that touched the page.
-class FaultGuard {
-public:
-    // Installs the handler once.
-    FaultGuard();
-    ~FaultGuard();
-    FaultGuard(const FaultGuard&) = delete;
-    FaultGuard& operator=(const FaultGuard&) = delete;
-
-    sigjmp_buf jump;
-    // The address whose page faulted, once the jump is taken.
-    const void* volatile faultAddress = nullptr;
-    // Arms the guard; call right after sigsetjmp(jump, 1) returned 0.
-    void Arm();
-    void Disarm();
-};
-#endif
+template <class Body>
+bool RunFaultGuarded(Body& body, const void** faultAddress) {
+    return RunFaultGuarded([](void* context) { (*static_cast<Body*>(context))(); }, &body,
+                           faultAddress);
+}
 
 }  // namespace quillet::cli

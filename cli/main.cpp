@@ -100,10 +100,8 @@ int Run(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed one's number.
     platform::ReserveClosedStandardStreams();
     platform::UseBinaryStandardStreams();
-#ifndef _WIN32
     // md5sum has options of its own, --help among them.
     if (argc >= 2 && std::strcmp(argv[1], "md5sum") == 0) return RunMd5sum(argc, argv);
-#endif
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.help) {
         if (platform::StandardStreamWasClosed(STDOUT_FILENO)) return kExitFailure;

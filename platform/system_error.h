@@ -8,4 +8,8 @@ namespace quillet::platform {
 // e.g. "Permission denied".
 std::string SystemErrorText(int error);
 
+// Whether the error says that no file of the name exists (ENOENT, or on
+// Windows also a missing folder on the way or a name no file can have).
+bool IsNoSuchFile(int error);
+
 }  // namespace quillet::platform

@@ -46,18 +46,46 @@ as_windows_text() {
     iconv -f UTF-8 -t CP936 | sed 's/$/\r/'
 }
 
+# md5sum names a file and then the system's reason: "quillet-cli: NAME:
+# REASON". Where a Linux line ends in one of the reasons its tests meet, the
+# Windows line must name the same file, with a reason of its own (no full
+# stop); both become "NAME: (reason)". False when a Windows reason is missing.
+same_names_for_reasons() {
+    python3 - "$1" "$2" <<'EOF'
+import re, sys
+linux_path, windows_path = sys.argv[1:]
+linux = open(linux_path, "rb").read().split(b"\n")
+windows = open(windows_path, "rb").read().split(b"\n")
+if len(linux) != len(windows):
+    sys.exit(0)  # the comparison after this tells
+pattern = re.compile(rb"^(quillet-cli: .*): (No such file or directory|Is a directory|Permission denied)\r$")
+for i, line in enumerate(linux):
+    found = pattern.match(line)
+    if not found:
+        continue
+    named = found.group(1) + b": "
+    reason = windows[i][len(named):]
+    if not windows[i].startswith(named):
+        continue
+    if reason.rstrip(b"\r") == b"" or reason.endswith((b".\r", b"\xa1\xa3\r")):
+        sys.exit(1)
+    linux[i] = windows[i] = named + b"(reason)\r"
+open(linux_path, "wb").write(b"\n".join(linux))
+open(windows_path, "wb").write(b"\n".join(windows))
+EOF
+}
+
 # Runs both programs with the same arguments and standard input (a file name,
 # or empty for none) and compares exit code, standard output and standard
 # error. For failures the system's reason, in its own words, differs between
-# the systems; `reason` says to compare the text before it only.
+# the systems; `reason` says to compare the text before it only, `named`
+# the same for md5sum's messages (see same_names_for_reasons).
 same_as_linux() {
     local what=$1 stdin=$2 reason=$3
     shift 3
     local stdin_file=${stdin:-/dev/null}
     local linux_status=0 windows_status=0
     "$linux" "$@" <"$stdin_file" >"$out/linux.out" 2>"$out/linux.err" || linux_status=$?
-    # md5sum is not in the Windows build, nor in its usage text.
-    sed -i '/^  md5sum  /d' "$out/linux.out"
     wine "$exe" "$@" <"$stdin_file" >"$out/windows.out" 2>"$out/windows.err" || windows_status=$?
     as_windows_text <"$out/linux.err" >"$out/linux.err.936"
     if [[ $reason == reason ]]; then
@@ -68,6 +96,11 @@ same_as_linux() {
             return
         fi
         LC_ALL=C sed -i 's/ ([^()]*)\r$//' "$out/linux.err.936" "$out/windows.err"
+    elif [[ $reason == named ]]; then
+        if ! same_names_for_reasons "$out/linux.err.936" "$out/windows.err"; then
+            fail "$what: a file's reason missing, or ending in a full stop: $(iconv -f CP936 -t UTF-8 <"$out/windows.err")"
+            return
+        fi
     fi
     if [[ $linux_status != "$windows_status" ]]; then
         fail "$what: exit code $windows_status, Linux $linux_status"
@@ -204,6 +237,94 @@ same_as_linux "-o without a name" "" no md5 in/hello.txt -o
 same_as_linux "--help" "" no --help
 same_as_linux "md5 -h" "" no md5 -h
 same_as_linux "--version" "" no --version
+
+echo "-- md5sum"
+# Files of every length 0 to 199 and a few MiB among them: more files than
+# all workers' lanes, lanes refilled as files end, in argument order.
+mkdir -p "$in/many"
+python3 - "$in/many" <<'EOF'
+import os, random, sys
+random.seed(15)
+data = bytes(random.getrandbits(8) for _ in range(4096))
+for n in range(200):
+    open(os.path.join(sys.argv[1], f"f{n:03d}"), "wb").write(data[n * 7 % 3000:][:n])
+EOF
+many=()
+for n in $(seq 0 199); do many+=("in/many/f$(printf '%03d' $(((n * 37) % 200)))"); done
+same_as_linux "md5sum of several files: empty, CR LF text, binary, a few MiB" "" no \
+    md5sum in/empty in/hello.txt in/mail.txt in/binary.bin in/large.bin
+same_as_linux "md5sum of 200 files and a large one, in argument order" "" no \
+    md5sum "${many[@]:0:100}" in/large.bin "${many[@]:100}"
+same_as_linux "md5sum of standard input" "$in/large.bin" no md5sum
+same_as_linux "md5sum of \"-\" among files; a second \"-\" finds it read" "$in/binary.bin" no \
+    md5sum in/hello.txt - in/mail.txt -
+same_as_linux "md5sum --tag" "$in/mail.txt" no md5sum --tag in/empty - in/large.bin
+same_as_linux "md5sum -b" "" no md5sum -b in/hello.txt in/binary.bin
+same_as_linux "md5sum -z ends lines with NUL" "" no md5sum -z in/hello.txt in/empty
+same_as_linux "md5sum of a missing file and a folder, among good ones" "" named \
+    md5sum in/hello.txt in/missing in in/empty
+same_as_linux "md5sum --help" "" no md5sum --help
+same_as_linux "md5sum: an unknown option" "" no md5sum -x in/hello.txt
+same_as_linux "md5sum: --tag with -c" "" no md5sum --tag -c in/hello.txt
+same_as_linux "md5sum: --quiet without -c" "" no md5sum --quiet in/hello.txt
+
+# Lists as coreutils md5sum writes them, then changed by hand.
+md5sum in/empty in/hello.txt in/mail.txt in/binary.bin in/large.bin "${many[@]}" >"$in/good.md5"
+md5sum --tag in/hello.txt in/large.bin >"$in/tag.md5"
+sed 's/$/\r/' "$in/good.md5" >"$in/crlf.md5"
+{
+    echo "# made by hand"
+    md5sum in/hello.txt in/empty
+    md5sum in/mail.txt | sed 's/^[0-9a-f]/0/'
+    echo "d41d8cd98f00b204e9800998ecf8427e  in/missing"
+    echo "d41d8cd98f00b204e9800998ecf8427e  in/gone/away"
+    echo "not a checksum line"
+    md5sum --tag in/large.bin
+    echo "d41d8cd98f00b204e9800998ecf8427e  in"
+} >"$in/mixed.md5"
+printf 'junk\n\n# only a comment\n' >"$in/junk.md5"
+{
+    echo "d41d8cd98f00b204e9800998ecf8427e  in/missing"
+    md5sum in/hello.txt
+} >"$in/some-missing.md5"
+same_as_linux "md5sum -c: every line OK" "" no md5sum -c in/good.md5
+same_as_linux "md5sum -c of BSD-style lines" "" no md5sum -c in/tag.md5
+same_as_linux "md5sum -c of a list with CR LF line ends" "" no md5sum -c in/crlf.md5
+same_as_linux "md5sum -c of several lists" "" no md5sum -c in/tag.md5 in/good.md5
+same_as_linux "md5sum -c: OK, FAILED, missing, a folder and a malformed line" "" named \
+    md5sum -c in/mixed.md5
+same_as_linux "md5sum -c -w names the malformed line" "" named md5sum -c -w in/mixed.md5
+same_as_linux "md5sum -c --quiet" "" named md5sum -c --quiet in/mixed.md5
+same_as_linux "md5sum -c --status" "" named md5sum -c --status in/mixed.md5
+same_as_linux "md5sum -c --status of a good list" "" no md5sum -c --status in/good.md5
+same_as_linux "md5sum -c --strict fails on a malformed line" "" named md5sum -c --strict in/mixed.md5
+same_as_linux "md5sum -c --ignore-missing" "" named md5sum -c --ignore-missing in/mixed.md5
+same_as_linux "md5sum -c --ignore-missing, one file there" "" no \
+    md5sum -c --ignore-missing in/some-missing.md5
+same_as_linux "md5sum -c of a list with no checksum line" "" no md5sum -c in/junk.md5
+same_as_linux "md5sum -c of a missing list" "" named md5sum -c in/missing.md5
+same_as_linux "md5sum -c of a list on standard input" "$in/crlf.md5" no md5sum -c
+same_as_linux "md5sum -c of \"-\" naming standard input inside" "$in/good.md5" no \
+    md5sum -c - in/tag.md5
+
+# Names in the ANSI code page as they are; a Windows separator is escaped in a
+# digest line, as any backslash, and -c reads it back.
+cp "$in/hello.txt" "$in/清单 二.txt"
+"$linux" md5sum "in/清单 二.txt" in/hello.txt | iconv -f UTF-8 -t CP936 >"$out/linux.out"
+wine "$exe" md5sum "in/清单 二.txt" in/hello.txt >"$out/windows.out"
+check "md5sum writes a Chinese name in the ANSI code page" cmp -s "$out/linux.out" "$out/windows.out"
+status=0
+wine "$exe" md5sum 'in\hello.txt' 'in\清单 二.txt' >"$out/backslash.md5"
+wine "$exe" md5sum -c out/backslash.md5 >"$out/windows.out" || status=$?
+printf 'in\\hello.txt: OK\nin\\清单 二.txt: OK\n' | iconv -f UTF-8 -t CP936 >"$out/expected.out"
+check "md5sum escapes Windows separators and -c reads them back (exit $status)" \
+    test "$status" = 0 -a "$(head -c1 "$out/backslash.md5")" = '\' \
+    -a "$(cmp -s "$out/expected.out" "$out/windows.out" && echo same)" = same
+
+# Windows shells leave "*" and "?" to the program.
+"$linux" md5sum in/many/f1?5 in/many/f00* | sort >"$out/linux.out"
+wine "$exe" md5sum 'in/many/f1?5' 'in/many/f00*' | sort >"$out/windows.out"
+check "md5sum expands \"*\" and \"?\" in names itself" cmp -s "$out/linux.out" "$out/windows.out"
 
 echo "-- in a console: messages, Ctrl+C"
 mkdir -p "$folder/interrupted"

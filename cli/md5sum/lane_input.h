@@ -8,35 +8,45 @@
 namespace quillet::cli {
 
 // One file's bytes for one lane of a multi-buffer hasher, a piece at a time.
-// A regular file larger than a piece is mapped a piece-sized window at a
-// time after its first piece, which costs the processor far less than copying
-// it out of the page cache; smaller files, standard input, pipes and devices
-// are read into a buffer, as are files that cannot be mapped. Reading a mapped piece raises
-// SIGBUS when the file shrinks meanwhile (see FaultGuard and Holds).
+// On POSIX systems a regular file larger than a piece is mapped a
+// piece-sized window at a time after its first piece, which costs the
+// processor far less than copying it out of the page cache; smaller files,
+// standard input, pipes and devices are read into a buffer, as are files that
+// cannot be mapped, and every input on Windows. Reading a mapped piece raises
+// SIGBUS when the file shrinks meanwhile (see RunFaultGuarded and TakeFault).
 class LaneInput {
 public:
-    // `pieceSize` a multiple of the page size.
+    // `pieceSize` a multiple of PieceGranularity().
     explicit LaneInput(size_t pieceSize);
     ~LaneInput();
     LaneInput(const LaneInput&) = delete;
     LaneInput& operator=(const LaneInput&) = delete;
 
+    // What piece sizes must be a multiple of: the page size where files are
+    // mapped.
+    static size_t PieceGranularity();
+
     // Opens the file at `path`, or takes standard input when `path` is empty.
-    // False (errno set) when it cannot be opened.
+    // False (error() set) when it cannot be opened.
     bool Open(const std::string& path);
     // Points `piece` at the next piece and returns its length, with `last`
-    // set when nothing follows; -1 (errno set) on a read error. The piece
+    // set when nothing follows; -1 (error() set) on a read error. The piece
     // stays valid until the next call or Close.
     long Next(const unsigned char** piece, bool* last);
     void Close();
-    // Whether `address` lies in the mapped window.
-    bool Holds(const void* address) const;
+    // Whether a fault at `address` hit this input's mapped window: the file
+    // was cut short while it was read. If so, reading it has failed, and
+    // error() tells why.
+    bool TakeFault(const void* address);
+    // The system's error code of the last failure.
+    int error() const { return error_; }
 
 private:
     void MapTheRest();
     void Unmap();
 
     const size_t pieceSize_;
+    // On Windows the C runtime's descriptor, over the system's handle.
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
     bool firstPiece_ = false;
@@ -46,6 +56,7 @@ private:
     unsigned char* window_ = nullptr;
     size_t windowLength_ = 0;
     std::unique_ptr<unsigned char[]> buffer_;
+    int error_ = 0;
 };
 
 }  // namespace quillet::cli

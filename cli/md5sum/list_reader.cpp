@@ -1,45 +1,11 @@
 #include "cli/md5sum/list_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-#include "cli/descriptor_io.h"
-#include "platform/standard_streams.h"
-
 namespace quillet::cli {
-namespace {
-
-constexpr size_t kBufferSize = size_t{64} << 10;
-
-}  // namespace
-
-ListReader::~ListReader() {
-    if (ownsDescriptor_) close(descriptor_);
-}
-
-bool ListReader::Open(const char* name) {
-    if (name == nullptr) {
-        // A closed standard input holds the null device now, which would read as empty.
-        if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
-            errno = EBADF;
-            return false;
-        }
-        descriptor_ = STDIN_FILENO;
-    } else {
-        descriptor_ = open(name, O_RDONLY | O_CLOEXEC);
-        if (descriptor_ < 0) return false;
-        ownsDescriptor_ = true;
-    }
-    buffer_.reset(new char[kBufferSize]);
-    return true;
-}
 
 bool ListReader::Fill() {
-    const long got =
-        ReadSome(descriptor_, reinterpret_cast<unsigned char*>(buffer_.get()), kBufferSize);
+    const long got = Read();
     if (got < 0) return false;
     begin_ = 0;
     end_ = static_cast<size_t>(got);

@@ -11,6 +11,8 @@
 #include "cli/md5sum/md5sum_names.h"
 #include "cli/md5sum/md5sum_options.h"
 #include "cli/md5sum/parallel_md5.h"
+#include "platform/standard_streams.h"
+#include "platform/system_error.h"
 
 namespace quillet::cli {
 namespace {
@@ -21,13 +23,17 @@ constexpr char kStandardInput[] = "-";
 
 // Messages go after whatever standard output holds, so that the two stay in
 // order when they share a terminal or a file.
-void Warn(const std::string& text) {
+void Complain(const std::string& text) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+    platform::WriteToStandardError(text);
+}
+
+void Warn(const std::string& text) {
+    Complain(std::string(kProgram) + ": " + text + "\n");
 }
 
 void WarnAboutFile(const std::string& name, int error) {
-    Warn(QuoteForMessage(name) + ": " + std::strerror(error));
+    Warn(QuoteForMessage(name) + ": " + platform::SystemErrorText(error));
 }
 
 std::string Hex(const unsigned char digest[16]) {
@@ -162,14 +168,17 @@ bool CheckList(const std::string& listName, const Md5sumOptions& options, Parall
         QuoteForMessage(listIsStandardInput ? "standard input" : listName);
     ListReader list;
     if (!list.Open(listIsStandardInput ? nullptr : listName.c_str())) {
-        WarnAboutFile(listName, errno);
+        WarnAboutFile(listName, list.error());
         return false;
     }
     CheckCounts counts;
     auto report = [&](const PendingCheck& check, const FileDigest& result) {
         const LineName line = NameForLine(check.name, EscapeFor::kCheckReport, false);
         if (!result.ok) {
-            if (options.ignoreMissing && result.openFailed && result.error == ENOENT) return;
+            if (options.ignoreMissing && result.openFailed &&
+                platform::IsNoSuchFile(result.error)) {
+                return;
+            }
             WarnAboutFile(check.name, result.error);
             ++counts.unreadable;
             if (!options.status) {
@@ -262,8 +271,8 @@ int RunMd5sum(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (!options.error.empty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s md5sum --help' for more information.\n", kProgram,
-                     options.error.c_str(), kProgram);
+        Complain(std::string(kProgram) + ": " + options.error + "\nTry '" + kProgram +
+                 " md5sum --help' for more information.\n");
         return kExitFailure;
     }
     if (options.files.empty()) options.files.emplace_back(kStandardInput);
@@ -274,7 +283,9 @@ int RunMd5sum(int argc, char** argv) {
         status = options.check ? CheckLists(options, hasher) : PrintDigests(options, hasher);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: write error: %s\n", kProgram, std::strerror(errno));
+        // The C library's own error, on every system.
+        platform::WriteToStandardError(std::string(kProgram) +
+                                       ": write error: " + std::strerror(errno) + "\n");
         return kExitFailure;
     }
     return status;

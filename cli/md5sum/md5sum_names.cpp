@@ -111,7 +111,14 @@ std::string QuoteForMessage(std::string_view name) {
         unsafeInDoubleQuotes = unsafeInDoubleQuotes || std::strchr("\"$`\\!", c) != nullptr;
     }
     if (!quote) return std::string(name);
-    if (singleQuote && !control && !unsafeInDoubleQuotes) return "\"" + std::string(name) + "\"";
+    if (singleQuote && !control && !unsafeInDoubleQuotes) {
+        // Built up rather than added together: GCC 12 warns of an overlap
+        // (-Wrestrict) that cannot happen in "\"" + std::string(name).
+        std::string quoted(1, '"');
+        quoted.append(name);
+        quoted.push_back('"');
+        return quoted;
+    }
     // Single quotes, closed around each run of control characters, which go
     // in $'...', and around each single quote, which goes as \'.
     std::string out = "'";

@@ -1,11 +1,6 @@
 #include "cli/md5sum/parallel_md5.h"
 
-#include <sched.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 #include "cli/fault_guard.h"
@@ -36,9 +31,14 @@ public:
     }
 
     void Run() {
-        FaultGuard guard;
+        auto round = [this] { HashRound(); };
         while (TakeJobs()) {
-            if (!HashRound(guard)) FailFaultedLane(guard.faultAddress);
+            const void* faultAddress = nullptr;
+            if (RunFaultGuarded(round, &faultAddress)) {
+                FinishDoneLanes();
+            } else {
+                FailFaultedLane(faultAddress);
+            }
         }
     }
 
@@ -55,7 +55,7 @@ private:
     // once the queue is closed and this worker has nothing left.
     bool TakeJobs() {
         std::vector<Job> claimed;
-        std::unique_lock<std::mutex> lock(owner_.mutex_);
+        std::unique_lock<Mutex> lock(owner_.mutex_);
         for (;;) {
             owner_.Publish(index_, finished_);
             finished_.clear();
@@ -87,7 +87,7 @@ private:
         if (!lane.input.Open(job.path)) {
             FileDigest failed;
             failed.openFailed = true;
-            failed.error = errno;
+            failed.error = lane.input.error();
             finished_.push_back({lane.sequence, failed});
             return;
         }
@@ -96,19 +96,11 @@ private:
         hasher_.Start(i);
     }
 
-    // Feeds the hungry lanes, compresses and hands back what is done. False
-    // when a mapped file faulted on the way (see Md5MultiBuffer on what that
-    // leaves).
-    bool HashRound(FaultGuard& guard) {
-        // The signal mask is not saved, which would cost a system call a
-        // round; FailFaultedLane unblocks the signal after a jump.
-        if (sigsetjmp(guard.jump, 0) != 0) return false;
-        guard.Arm();
+    // Feeds the hungry lanes and compresses. A mapped file may fault on the
+    // way (see Md5MultiBuffer on what that leaves).
+    void HashRound() {
         FeedHungryLanes();
         hasher_.Compress();
-        guard.Disarm();
-        FinishDoneLanes();
-        return true;
     }
 
     void FeedHungryLanes() {
@@ -120,7 +112,7 @@ private:
             const long got = lane.input.Next(&piece, &last);
             if (got < 0) {
                 FileDigest failed;
-                failed.error = errno;
+                failed.error = lane.input.error();
                 Finish(i, failed);
                 continue;
             }
@@ -141,19 +133,14 @@ private:
     // The file whose mapped window the fault hit shrank while it was read:
     // it fails as a read error. A fault anywhere else is not ours.
     void FailFaultedLane(const void* address) {
-        sigset_t busError;
-        sigemptyset(&busError);
-        sigaddset(&busError, SIGBUS);
-        pthread_sigmask(SIG_UNBLOCK, &busError, nullptr);
         for (size_t i = 0; i < lanes_.size(); ++i) {
-            if (!lanes_[i]->busy || !lanes_[i]->input.Holds(address)) continue;
+            if (!lanes_[i]->busy || !lanes_[i]->input.TakeFault(address)) continue;
             FileDigest failed;
-            failed.error = EIO;
+            failed.error = lanes_[i]->input.error();
             Finish(i, failed);
             return;
         }
-        signal(SIGBUS, SIG_DFL);
-        raise(SIGBUS);
+        DieOfFault();
     }
 
     void Finish(size_t i, const FileDigest& result) {
@@ -179,7 +166,7 @@ ParallelMd5::ParallelMd5(size_t workers) : slots_(kWindow) {
     const size_t perWorker = lanesPerWorker_ * kPiecesPerLane;
     workers_ = std::clamp<size_t>(workers, 1, kPieceBudget / (perWorker * kSmallestPiece));
     workerBusy_.assign(workers_, 0);
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t page = LaneInput::PieceGranularity();
     pieceSize_ = std::clamp(kPieceBudget / (workers_ * perWorker) / page * page,
                             std::max(kSmallestPiece, page), std::max(kLargestPiece, page));
     for (size_t i = 0; i < workers_; ++i) {
@@ -192,26 +179,22 @@ ParallelMd5::ParallelMd5(size_t workers) : slots_(kWindow) {
 
 ParallelMd5::~ParallelMd5() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<Mutex> lock(mutex_);
         closing_ = true;
         // Files not yet begun are no longer wanted; those in the lanes end.
         queue_.clear();
     }
     jobsWaiting_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (Thread& thread : threads_) thread.join();
 }
 
 size_t ParallelMd5::DefaultWorkers() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return std::max(CPU_COUNT(&set), 1);
-    }
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    return ProcessorsAvailable();
 }
 
 void ParallelMd5::Submit(const std::string& path) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<Mutex> lock(mutex_);
         slots_[submitted_ % kWindow].ready = false;
         queue_.push_back(Job{submitted_, path});
         ++submitted_;
@@ -221,7 +204,7 @@ void ParallelMd5::Submit(const std::string& path) {
 }
 
 FileDigest ParallelMd5::TakeOldest() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<Mutex> lock(mutex_);
     Slot& slot = slots_[taken_ % kWindow];
     resultReady_.wait(lock, [&] { return slot.ready; });
     ++taken_;

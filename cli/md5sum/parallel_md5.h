@@ -1,13 +1,12 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "cli/md5sum/worker_threads.h"
 
 namespace quillet::cli {
 
@@ -15,7 +14,7 @@ namespace quillet::cli {
 struct FileDigest {
     bool ok = false;
     bool openFailed = false;  // else, when not ok, reading failed
-    int error = 0;            // errno of the failure
+    int error = 0;            // the system's error code of the failure
     unsigned char digest[16] = {};
 };
 
@@ -71,9 +70,9 @@ private:
     bool ClaimJob(size_t worker, Job* job);
     void Publish(size_t worker, const std::vector<Finished>& finished);
 
-    std::mutex mutex_;
-    std::condition_variable jobsWaiting_;
-    std::condition_variable resultReady_;
+    Mutex mutex_;
+    ConditionVariable jobsWaiting_;
+    ConditionVariable resultReady_;
     std::deque<Job> queue_;
     std::vector<Slot> slots_;
     std::vector<size_t> workerBusy_;  // files each worker holds
@@ -83,7 +82,7 @@ private:
     uint64_t taken_ = 0;
     size_t workers_;
     size_t pieceSize_;
-    std::vector<std::thread> threads_;
+    std::vector<Thread> threads_;
 };
 
 }  // namespace quillet::cli

@@ -1,9 +1,29 @@
 #include "cli/fault_guard.h"
 
+#include <setjmp.h>
 #include <signal.h>
+
+#include <cstdlib>
 
 namespace quillet::cli {
 namespace {
+
+// While a jump is armed, SIGBUS on this thread returns control to it.
+class FaultGuard {
+public:
+    // Installs the handler once.
+    FaultGuard();
+    ~FaultGuard();
+    FaultGuard(const FaultGuard&) = delete;
+    FaultGuard& operator=(const FaultGuard&) = delete;
+
+    sigjmp_buf jump;
+    // The address whose page faulted, once the jump is taken.
+    const void* volatile faultAddress = nullptr;
+    // Arms the guard; call right after sigsetjmp(jump, ...) returned 0.
+    void Arm();
+    void Disarm();
+};
 
 thread_local FaultGuard* armedGuard = nullptr;
 
@@ -18,8 +38,6 @@ void OnBusError(int signalNumber, siginfo_t* info, void* /*context*/) {
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
-
-}  // namespace
 
 FaultGuard::FaultGuard() {
     static const bool installed = [] {
@@ -45,9 +63,7 @@ void FaultGuard::Disarm() {
     if (armedGuard == this) armedGuard = nullptr;
 }
 
-}  // namespace quillet::cli
-
-namespace quillet::cli {
+}  // namespace
 
 bool RunFaultGuarded(void (*body)(void* context), void* context) {
     FaultGuard guard;
@@ -56,6 +72,31 @@ bool RunFaultGuarded(void (*body)(void* context), void* context) {
     body(context);
     guard.Disarm();
     return true;
+}
+
+bool RunFaultGuarded(void (*body)(void* context), void* context, const void** faultAddress) {
+    FaultGuard guard;
+    // The signal mask is not saved, which would cost a system call each run;
+    // the signal, blocked while its handler ran, is unblocked after a jump.
+    if (sigsetjmp(guard.jump, 0) != 0) {
+        sigset_t busError;
+        sigemptyset(&busError);
+        sigaddset(&busError, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &busError, nullptr);
+        *faultAddress = guard.faultAddress;
+        return false;
+    }
+    guard.Arm();
+    body(context);
+    guard.Disarm();
+    return true;
+}
+
+void DieOfFault() {
+    signal(SIGBUS, SIG_DFL);
+    raise(SIGBUS);
+    // Should the signal be ignored or blocked after all.
+    std::abort();
 }
 
 }  // namespace quillet::cli

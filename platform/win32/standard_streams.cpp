@@ -40,7 +40,10 @@ void WriteToStandardError(const std::string& text) {
             return;
         }
     }
+    // The C runtime buffers a redirected standard error in full; a message
+    // must come out now, in its place among the lines on standard output.
     std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace quillet::platform

@@ -30,4 +30,11 @@ std::string SystemErrorText(int error) {
     return converted;
 }
 
+// A list made elsewhere may name files no Windows folder can hold ("a?b"):
+// they are missing all the same.
+bool IsNoSuchFile(int error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_INVALID_NAME;
+}
+
 }  // namespace quillet::platform

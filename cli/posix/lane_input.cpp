@@ -20,19 +20,26 @@ LaneInput::~LaneInput() {
     Close();
 }
 
+size_t LaneInput::PieceGranularity() {
+    return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 bool LaneInput::Open(const std::string& path) {
     Close();
     if (path.empty()) {
         // A closed standard input holds the null device now, which would read as empty.
         if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
-            errno = EBADF;
+            error_ = EBADF;
             return false;
         }
         descriptor_ = STDIN_FILENO;
         return true;
     }
     descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ < 0) return false;
+    if (descriptor_ < 0) {
+        error_ = errno;
+        return false;
+    }
     ownsDescriptor_ = true;
     firstPiece_ = true;
     return true;
@@ -69,9 +76,13 @@ long LaneInput::Next(const unsigned char** piece, bool* last) {
         }
         // Cannot be mapped after all (or has nothing left): read on from here.
         mapped_ = false;
-        if (lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET) < 0) return -1;
+        if (lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET) < 0) {
+            error_ = errno;
+            return -1;
+        }
     }
     const long got = ReadFull(descriptor_, buffer_.get(), pieceSize_);
+    if (got < 0) error_ = errno;
     *piece = buffer_.get();
     // ReadFull reads on until the buffer is full: a short read is the end.
     *last = got >= 0 && static_cast<size_t>(got) < pieceSize_;
@@ -89,9 +100,11 @@ void LaneInput::Close() {
     firstPiece_ = false;
 }
 
-bool LaneInput::Holds(const void* address) const {
+bool LaneInput::TakeFault(const void* address) {
     const auto* byte = static_cast<const unsigned char*>(address);
-    return window_ != nullptr && byte >= window_ && byte < window_ + windowLength_;
+    if (window_ == nullptr || byte < window_ || byte >= window_ + windowLength_) return false;
+    error_ = EIO;
+    return true;
 }
 
 void LaneInput::Unmap() {
