@@ -1,10 +1,30 @@
 #include "cli/descriptor_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/standard_streams.h"
+
 namespace quillet::cli {
+
+int OpenInput(const char* name, bool* owned, int* error) {
+    *owned = false;
+    const int stream = name == nullptr ? STDIN_FILENO : platform::StandardStreamNamed(name);
+    if (stream >= 0 && platform::StandardStreamWasClosed(stream)) {
+        *error = EBADF;
+        return -1;
+    }
+    if (name == nullptr) return STDIN_FILENO;
+    const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        *error = errno;
+        return -1;
+    }
+    *owned = true;
+    return descriptor;
+}
 
 long ReadSome(int descriptor, unsigned char* destination, size_t capacity) {
     for (;;) {

@@ -4,6 +4,13 @@
 
 namespace quillet::cli {
 
+// Standard input when `name` is null, else the named file opened for reading;
+// `owned` says whether the caller must close what it got. A standard stream
+// the program was started without holds the null device now, which would read
+// as empty, so it is refused with EBADF. Returns the descriptor, or -1 with
+// `error` set.
+int OpenInput(const char* name, bool* owned, int* error);
+
 // Reads up to `capacity` bytes, retrying after signals. Returns the count read,
 // 0 at the end of the input, or -1 on an error.
 long ReadSome(int descriptor, unsigned char* destination, size_t capacity);

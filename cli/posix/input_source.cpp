@@ -34,23 +34,8 @@ InputSource::~InputSource() {
 bool InputSource::Open(const char* name) {
     // "/dev/stdin" is standard input itself, read from where it stands.
     if (name != nullptr && platform::StandardStreamNamed(name) == STDIN_FILENO) name = nullptr;
-    if (name == nullptr) {
-        // What stands there now is the null device, which would read as empty.
-        if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
-            error_ = EBADF;
-            return false;
-        }
-        descriptor_ = STDIN_FILENO;
-    } else {
-        const int stream = platform::StandardStreamNamed(name);
-        descriptor_ =
-            platform::StandardStreamWasClosed(stream) ? -1 : open(name, O_RDONLY | O_CLOEXEC);
-        if (descriptor_ < 0) {
-            error_ = stream >= 0 ? EBADF : errno;
-            return false;
-        }
-        ownsDescriptor_ = true;
-    }
+    descriptor_ = OpenInput(name, &ownsDescriptor_, &error_);
+    if (descriptor_ < 0) return false;
     // Only a hint; pipes and terminals refuse it.
     posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
     struct stat status;

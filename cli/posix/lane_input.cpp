@@ -9,7 +9,6 @@
 #include <cerrno>
 
 #include "cli/descriptor_io.h"
-#include "platform/standard_streams.h"
 
 namespace quillet::cli {
 
@@ -26,23 +25,10 @@ size_t LaneInput::PieceGranularity() {
 
 bool LaneInput::Open(const std::string& path) {
     Close();
-    if (path.empty()) {
-        // A closed standard input holds the null device now, which would read as empty.
-        if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
-            error_ = EBADF;
-            return false;
-        }
-        descriptor_ = STDIN_FILENO;
-        return true;
-    }
-    descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ < 0) {
-        error_ = errno;
-        return false;
-    }
-    ownsDescriptor_ = true;
-    firstPiece_ = true;
-    return true;
+    descriptor_ = OpenInput(path.empty() ? nullptr : path.c_str(), &ownsDescriptor_, &error_);
+    // Standard input is only ever read; a file may be mapped after its first piece.
+    firstPiece_ = ownsDescriptor_;
+    return descriptor_ >= 0;
 }
 
 // After a whole first piece, a regular file with more to come is mapped from

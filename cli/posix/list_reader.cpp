@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "cli/descriptor_io.h"
-#include "platform/standard_streams.h"
 
 namespace quillet::cli {
 
@@ -15,21 +14,8 @@ ListReader::~ListReader() {
 }
 
 bool ListReader::Open(const char* name) {
-    if (name == nullptr) {
-        // A closed standard input holds the null device now, which would read as empty.
-        if (platform::StandardStreamWasClosed(STDIN_FILENO)) {
-            error_ = EBADF;
-            return false;
-        }
-        descriptor_ = STDIN_FILENO;
-    } else {
-        descriptor_ = open(name, O_RDONLY | O_CLOEXEC);
-        if (descriptor_ < 0) {
-            error_ = errno;
-            return false;
-        }
-        ownsDescriptor_ = true;
-    }
+    descriptor_ = OpenInput(name, &ownsDescriptor_, &error_);
+    if (descriptor_ < 0) return false;
     buffer_.reset(new char[kBufferSize]);
     return true;
 }

@@ -38,6 +38,13 @@ int StandardInputDescriptor(int* error) {
     return descriptor;
 }
 
+int OpenInput(const char* name, bool* owned, int* error) {
+    const int descriptor =
+        name == nullptr ? StandardInputDescriptor(error) : OpenForReading(name, error);
+    *owned = name != nullptr && descriptor >= 0;
+    return descriptor;
+}
+
 long ReadSome(HANDLE input, unsigned char* destination, size_t capacity, int* error) {
     DWORD got = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<size_t>(capacity, DWORD{1} << 30));

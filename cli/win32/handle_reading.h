@@ -20,6 +20,11 @@ int OpenForReading(const char* name, int* error);
 // started without one.
 int StandardInputDescriptor(int* error);
 
+// Standard input when `name` is null, else the named file; `owned` says
+// whether the caller must close what it got. Returns the descriptor, or -1 with
+// `error` set.
+int OpenInput(const char* name, bool* owned, int* error);
+
 // Reads up to `capacity` bytes. Returns the count read, 0 at the end of the
 // input, or -1 with `error` set. A pipe whose writer has gone reports that as
 // an error; it is the end of the input.

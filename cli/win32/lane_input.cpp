@@ -20,12 +20,7 @@ size_t LaneInput::PieceGranularity() {
 
 bool LaneInput::Open(const std::string& path) {
     Close();
-    if (path.empty()) {
-        descriptor_ = StandardInputDescriptor(&error_);
-    } else {
-        descriptor_ = OpenForReading(path.c_str(), &error_);
-        ownsDescriptor_ = descriptor_ >= 0;
-    }
+    descriptor_ = OpenInput(path.empty() ? nullptr : path.c_str(), &ownsDescriptor_, &error_);
     return descriptor_ >= 0;
 }
 

@@ -11,12 +11,7 @@ ListReader::~ListReader() {
 }
 
 bool ListReader::Open(const char* name) {
-    if (name == nullptr) {
-        descriptor_ = StandardInputDescriptor(&error_);
-    } else {
-        descriptor_ = OpenForReading(name, &error_);
-        ownsDescriptor_ = descriptor_ >= 0;
-    }
+    descriptor_ = OpenInput(name, &ownsDescriptor_, &error_);
     if (descriptor_ < 0) return false;
     buffer_.reset(new char[kBufferSize]);
     return true;
