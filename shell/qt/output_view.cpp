@@ -164,6 +164,12 @@ OutputView::Glyph OutputView::GlyphAt(size_t offset, size_t lineEnd, qreal x) co
         CharacterLength(std::string_view(bytes_).substr(offset, lineEnd - offset), encoding_);
     decoder_.resetState();
     QString text = decoder_.decode(QByteArrayView(bytes_.data() + offset, length));
+    // A lead byte whose follower cannot continue it decodes to nothing; it
+    // still takes a place on screen, as any byte that does not decode.
+    if (text.isEmpty()) {
+        text = QString(QChar(QChar::ReplacementCharacter));
+        length = 1;
+    }
     return {length, QFontMetricsF(font()).horizontalAdvance(text), text};
 }
 
