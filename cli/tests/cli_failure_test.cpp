@@ -112,7 +112,7 @@ TEST_F(CliFailureTest, InputShrinkingMidRunFailsCleanly) {
     std::string err;
     TempDir::Read(scratch_.File("err"), &err);
     if (exitCode == 1) {
-        EXPECT_EQ(err, WithName(kMsgCannotReadFile, input));
+        EXPECT_EQ(err, WithName(kMsgCannotReadFile, input, "the file shrank while it was read"));
         EXPECT_EQ(Entries(), (std::set<std::string>{"input"}));
     } else {
         EXPECT_EQ(exitCode, 0) << err;

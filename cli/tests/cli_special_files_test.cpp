@@ -81,7 +81,8 @@ TEST_F(CliSpecialFilesTest, InputCutShortInItsLastPageFails) {
                                 " | wc -l) -gt 2 ]; do :; done; truncate -s " +
                                 std::to_string(size - 50) + " " + input + "; wait $!";
     EXPECT_EQ(Shell(command), 1);
-    EXPECT_EQ(Content(scratch_.File("err")), WithName(kMsgCannotReadFile, input) + "\n");
+    EXPECT_EQ(Content(scratch_.File("err")),
+              WithName(kMsgCannotReadFile, input) + " (the file shrank while it was read)\n");
     EXPECT_EQ(Content(target), "old content");
     EXPECT_EQ(Entries(), (std::set<std::string>{"input", "out"}));
 }
