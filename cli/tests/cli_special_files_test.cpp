@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -163,21 +166,34 @@ TEST_F(CliSpecialFilesTest, UnreadableInputNamesTheReason) {
               WithName(kMsgCannotReadFile, input) + " (Permission denied)\n");
 }
 
+// A copy of the program where every user can start it, for the runs as
+// another user: the build tree may sit in a folder only its owner can enter
+// (/root, a mktemp -d folder, a package build).
+class ProgramCopy {
+public:
+    ProgramCopy() : dir_(TempDir::Reach::kEveryone), path_(dir_.File("quillet-cli")) {
+        std::error_code failed;
+        std::filesystem::copy_file(QUILLET_CLI_PATH, path_, failed);
+        if (failed) ADD_FAILURE() << "cannot copy the program to " << path_ << ": " << failed;
+        chmod(path_.c_str(), 0755);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    TempDir dir_;
+    std::string path_;
+};
+
 // Every special output, written with -o: base64-decode turns what the test
 // sends on standard input into exactly the bytes to write.
 TEST(CliOutputCasesTest, SpecialOutputs) {
-    RunOutputCases([](const std::string& name, const std::string& bytes) {
+    const ProgramCopy program;
+    RunOutputCases([&](const std::string& name, const std::string& bytes, RunEnd end) {
         int toCli[2];
         int fromCli[2];
         if (pipe2(toCli, O_CLOEXEC) != 0 || pipe2(fromCli, O_CLOEXEC) != 0) {
             return WriteOutcome::kInconsistent;
         }
-        // Small enough to wait in the pipe, so no write meets a run that ended early.
-        int32_t length = 0;
-        OwnedByteBuffer text(Base64EncodeAlloc(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                               static_cast<int32_t>(bytes.size()), &length));
-        cli::WriteAll(toCli[1], text.get(), static_cast<size_t>(length));
-        close(toCli[1]);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toCli[0], 0);
@@ -185,14 +201,31 @@ TEST(CliOutputCasesTest, SpecialOutputs) {
         posix_spawn_file_actions_adddup2(&actions, fromCli[1], 2);
         std::string command = "base64-decode";
         std::string option = "-o";
-        char* argv[] = {const_cast<char*>(QUILLET_CLI_PATH), command.data(), option.data(),
+        char* argv[] = {const_cast<char*>(program.path().c_str()), command.data(), option.data(),
                         const_cast<char*>(name.c_str()), nullptr};
         pid_t child = -1;
-        int spawned = posix_spawn(&child, QUILLET_CLI_PATH, &actions, nullptr, argv, environ);
+        int spawned = posix_spawn(&child, program.path().c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(toCli[0]);
         close(fromCli[1]);
-        if (spawned != 0) return WriteOutcome::kInconsistent;
+        if (spawned != 0) {
+            std::fprintf(stderr, "cannot start %s: %s\n", program.path().c_str(),
+                         std::strerror(spawned));
+            return WriteOutcome::kInconsistent;
+        }
+        // A run that fails half way gets a whole first part (no padding),
+        // then a byte no Base64 text has.
+        const std::string sent =
+            end == RunEnd::kWhole ? bytes : bytes.substr(0, bytes.size() / 3 * 3);
+        int32_t length = 0;
+        OwnedByteBuffer text(Base64EncodeAlloc(reinterpret_cast<const unsigned char*>(sent.data()),
+                                               static_cast<int32_t>(sent.size()), &length));
+        // A run refused early stops reading.
+        signal(SIGPIPE, SIG_IGN);
+        cli::WriteAll(toCli[1], text.get(), static_cast<size_t>(length));
+        if (end == RunEnd::kFailingHalfway)
+            cli::WriteAll(toCli[1], reinterpret_cast<const unsigned char*>("*"), 1);
+        close(toCli[1]);
         std::string err;
         unsigned char piece[4096];
         for (long got; (got = cli::ReadSome(fromCli[0], piece, sizeof piece)) > 0;) {
@@ -201,10 +234,15 @@ TEST(CliOutputCasesTest, SpecialOutputs) {
         close(fromCli[0]);
         const int exitCode = WaitForExit(child);
         if (exitCode == 0 && err.empty()) return WriteOutcome::kSucceeded;
+        if (end == RunEnd::kFailingHalfway) {
+            return exitCode == 1 && err.rfind(kMsgBadBase64, 0) == 0 ? WriteOutcome::kFailed
+                                                                     : WriteOutcome::kInconsistent;
+        }
         const std::string failed = WithName(kMsgWriteFailed, name) + " (";
         if (exitCode == 1 && err.rfind(failed, 0) == 0 && err.back() == '\n') {
             return WriteOutcome::kFailed;
         }
+        std::fprintf(stderr, "exit %d: %s", exitCode, err.c_str());
         return WriteOutcome::kInconsistent;
     });
 }

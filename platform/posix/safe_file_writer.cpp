@@ -88,7 +88,6 @@ Found FollowLinks(std::string* path, struct stat* status, int* descriptor) {
     }
 }
 
-
 bool SetBlocking(int descriptor) {
     int flags = fcntl(descriptor, F_GETFL);
     return flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
@@ -120,11 +119,9 @@ int CreateTemporaryFile(const std::string& folder, std::string* name) {
     return descriptor;
 }
 
-// A file with no name in the temporary folder, which goes away with its last
-// descriptor whatever happens to the run.
-int CreateUnnamedFile() {
-    const char* folder = std::getenv("TMPDIR");
-    if (folder == nullptr || folder[0] != '/') folder = "/tmp";
+// A file with no name in `folder`, which goes away with its last descriptor
+// whatever happens to the run.
+int CreateUnnamedFileIn(const char* folder) {
     int descriptor = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return descriptor;
@@ -136,6 +133,17 @@ int CreateUnnamedFile() {
     unlink(pattern.c_str());
     ForgetOnInterrupt();
     return descriptor;
+}
+
+// In $TMPDIR, else in /tmp: a $TMPDIR another user set (sudo keeps it) may
+// not be ours to write.
+int CreateUnnamedFile() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder != nullptr && folder[0] == '/') {
+        const int descriptor = CreateUnnamedFileIn(folder);
+        if (descriptor >= 0) return descriptor;
+    }
+    return CreateUnnamedFileIn("/tmp");
 }
 
 // Whether a refused rename leaves writing the file in place to do the job:
