@@ -319,8 +319,8 @@ TEST_F(CliSpecialFilesTest, NoRoomForOldAndNewSaysWhy) {
                         static_cast<off_t>(space.f_bavail * space.f_frsize) - (off_t{1} << 19)),
         0);
     close(filler);
-    const std::string command = "head -c 1048576 /dev/zero | tr '\\0' n | base64 | " + cli_ +
-                                " base64-decode -o " + target + " 2>" + scratch_.File("err");
+    const std::string command = "(head -c 1048576 /dev/zero | tr '\\0' n | base64) 2>/dev/null | " +
+                                cli_ + " base64-decode -o " + target + " 2>" + scratch_.File("err");
     EXPECT_EQ(Shell(command), 1);
     EXPECT_EQ(Content(scratch_.File("err")),
               WithName(kMsgWriteFailed, target) +

@@ -327,9 +327,10 @@ bool SafeFileWriter::OpenDescriptor(int descriptor, const FileIdentity* input) {
 }
 
 // Where an in-place write keeps the result until it is whole: beside the
-// target when the folder lets us, else in the temporary folder.
+// target when the folder lets us, else in the temporary folder (always, for a
+// descriptor, whose name has no folder of its own).
 bool SafeFileWriter::OpenSpool() {
-    int spool = CreateTemporaryFile(FolderOf(targetName_), &temporaryName_);
+    int spool = writeAtPosition_ ? -1 : CreateTemporaryFile(FolderOf(targetName_), &temporaryName_);
     if (spool < 0) spool = CreateUnnamedFile();
     if (spool < 0) return Fail();
     handle_ = spool;
