@@ -9,6 +9,11 @@
 namespace quillet::platform {
 namespace {
 
+// Attributes that describe the file rather than its bytes. ReplaceFile carries
+// them over on Windows; Wine's does not, so they are set again after it.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // Copied into the target at a time when it is written in place.
 constexpr DWORD kCopyPieceSize = DWORD{1} << 20;
 
@@ -24,6 +29,22 @@ intptr_t FromHandle(HANDLE handle) {
 std::string FolderOf(const std::string& path) {
     size_t separator = path.find_last_of("\\/:");
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+// The full path of a name: Wine's ReplaceFile refuses a bare file name.
+std::string FullPathOf(const std::string& name) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+    return length == 0 || length >= sizeof full ? name : std::string(full, length);
+}
+
+// Gives a replaced file back the attributes its predecessor had.
+void RestoreAttributes(const std::string& name, DWORD previous) {
+    const DWORD now = GetFileAttributesA(name.c_str());
+    if (now == INVALID_FILE_ATTRIBUTES || (now & kKeptAttributes) == (previous & kKeptAttributes)) {
+        return;
+    }
+    SetFileAttributesA(name.c_str(), (now & ~kKeptAttributes) | (previous & kKeptAttributes));
 }
 
 // A file in the temporary folder that goes away with its handle.
@@ -276,11 +297,13 @@ bool SafeFileWriter::Commit() {
             return true;
         }
         // Keeps the target's ACLs, attributes, streams and creation time.
-        if (ReplaceFileA(targetName_.c_str(), temporaryName_.c_str(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                         nullptr)) {
+        const DWORD attributes = GetFileAttributesA(targetName_.c_str());
+        if (ReplaceFileA(FullPathOf(targetName_).c_str(), FullPathOf(temporaryName_).c_str(),
+                         nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                         nullptr, nullptr)) {
             ForgetOnInterrupt();
             temporaryName_.clear();
+            RestoreAttributes(targetName_, attributes);
             return true;
         }
         const DWORD reason = GetLastError();
@@ -293,6 +316,7 @@ bool SafeFileWriter::Commit() {
             }
             ForgetOnInterrupt();
             temporaryName_.clear();
+            RestoreAttributes(targetName_, attributes);
             return true;
         }
         if (!ReplaceMayFallBack(reason)) {
