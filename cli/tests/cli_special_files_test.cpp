@@ -267,6 +267,7 @@ TEST_F(CliSpecialFilesTest, UnreadableBlocksFailAtOnce) {
     const std::string mount = work_.File("mnt");
     const std::string image = work_.File("image");
     mkdir(mount.c_str(), 0755);
+    if (Shell("command -v debugfs >/dev/null") != 0) GTEST_SKIP() << "needs debugfs (e2fsprogs)";
     std::string why;
     if (!MountExt4(image, mount, 16, "", &why)) GTEST_SKIP() << why;
     // Pieces apart, so that the extents no longer fit in the inode and go
