@@ -8,18 +8,6 @@
 
 namespace quillet::platform {
 
-// How a committed result reached its file.
-enum class WriteRoute {
-    kNone,
-    // A temporary file beside the target, carrying all the target's
-    // attributes, renamed over it.
-    kRename,
-    // The target itself truncated and written, after the whole result existed.
-    kInPlace,
-    // Straight into a pipe, a device or an open descriptor, as it was made.
-    kStream,
-};
-
 // Writes a named file so that a failure never costs its old content and never
 // leaves a temporary file behind.
 //
@@ -73,10 +61,20 @@ public:
     // Whether the failure was the disk filling up while the old and the new
     // content both had to fit on it (the rename route).
     bool neededRoomForBoth() const { return neededRoomForBoth_; }
-    // How the last Commit put the result in place.
-    WriteRoute route() const { return route_; }
 
 private:
+    // How the result reaches its file.
+    enum class WriteRoute {
+        kNone,
+        // A temporary file beside the target, carrying all the target's
+        // attributes, renamed over it.
+        kRename,
+        // The target itself written over, once the whole result exists.
+        kInPlace,
+        // Straight into a pipe, a device or an open descriptor, as it was made.
+        kStream,
+    };
+
     bool OpenFor(const char* name, const FileIdentity* input, bool spool);
     bool OpenDescriptor(int descriptor, const FileIdentity* input);
     bool OpenSpool();
