@@ -135,8 +135,8 @@ bool InputSource::MapNextWindow() {
     // Not populated at once (MAP_POPULATE): a page the disk cannot read would
     // keep the kernel retrying there, deaf to every signal but SIGKILL. Taken a
     // fault at a time, such a page raises SIGBUS, a read error.
-    void* window = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, descriptor_,
-                        static_cast<off_t>(start));
+    void* window =
+        mmap(nullptr, length, PROT_READ, MAP_PRIVATE, descriptor_, static_cast<off_t>(start));
     if (window == MAP_FAILED) return false;
     window_ = static_cast<unsigned char*>(window);
     windowStart_ = start;
