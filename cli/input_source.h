@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/line_tally.h"
+#include "platform/file_identity.h"
 
 namespace quillet::cli {
 
@@ -38,6 +39,14 @@ public:
     long Next(const unsigned char** piece);
     // The system's error code of the last failure, 0 when it has none.
     int error() const { return error_; }
+    // Whether the last failure was the file ending short of what it held when
+    // the run started: something else cut it meanwhile.
+    bool shrank() const { return shrank_; }
+    // After reading a mapped piece raised SIGBUS at `address`: finds out why,
+    // for error() and shrank() to tell. A page the disk cannot read gives EIO.
+    void ExplainFault(const void* address);
+    // The file read, so that an output can be told apart from it.
+    platform::FileIdentity identity() const;
 
     // Asks for the line and column of a byte that Locate may be asked about
     // later. A file is read again for that, at no cost until then; a pipe or
@@ -74,6 +83,7 @@ private:
     bool countingLines_ = false;
     LineTally tally_;
     int error_ = 0;
+    bool shrank_ = false;
 };
 
 }  // namespace quillet::cli

@@ -30,14 +30,37 @@ void Complain(const std::string& text) {
     platform::WriteToStandardError(text + "\n");
 }
 
-// The window's message with a file name, then the system's reason, when
-// there is one, so that a person at a terminal knows what to fix.
-void ComplainAbout(const char* format, const char* name, int error) {
+// The window's message with a file name, then the reason, when there is one,
+// so that a person at a terminal knows what to fix.
+void ComplainWithReason(const char* format, const char* name, const std::string& reason) {
     std::string text = format;
     const size_t slot = text.find("%s");
     if (slot != std::string::npos) text.replace(slot, 2, name);
-    if (error != 0) text += " (" + platform::SystemErrorText(error) + ")";
+    if (!reason.empty()) text += " (" + reason + ")";
     Complain(text);
+}
+
+void ComplainAbout(const char* format, const char* name, int error) {
+    ComplainWithReason(format, name, error != 0 ? platform::SystemErrorText(error) : "");
+}
+
+void ComplainAboutInput(const char* name, const InputSource& input) {
+    if (input.shrank()) {
+        ComplainWithReason(kMsgCannotReadFile, name, "the file shrank while it was read");
+    } else {
+        ComplainAbout(kMsgCannotReadFile, name, input.error());
+    }
+}
+
+void ComplainAboutOutput(const char* name, const platform::SafeFileWriter& output) {
+    std::string reason =
+        output.error() != 0 ? platform::SystemErrorText(output.error()) : std::string();
+    // The old content stays until the new one is whole, so the disk must hold
+    // both for a moment; the user can free space, or remove the old file.
+    if (output.neededRoomForBoth()) {
+        reason += "; the old and the new content must both fit until the new one replaces it";
+    }
+    ComplainWithReason(kMsgWriteFailed, name, reason);
 }
 
 // Decoders name where their input went wrong.
@@ -68,9 +91,13 @@ int Convert(const CommandLine& line) {
         ComplainAbout(kMsgCannotReadFile, inputName, input.error());
         return kExitFailure;
     }
+    // Should the output be the input itself, under whatever name, the writer
+    // holds the result back until the input has been read.
+    const platform::FileIdentity inputIdentity = input.identity();
     platform::SafeFileWriter output;
-    if (!(line.output != nullptr ? output.Open(line.output) : output.OpenStandardOutput())) {
-        ComplainAbout(kMsgWriteFailed, outputName, output.error());
+    if (!(line.output != nullptr ? output.Open(line.output, &inputIdentity)
+                                 : output.OpenStandardOutput(&inputIdentity))) {
+        ComplainAboutOutput(outputName, output);
         return kExitFailure;
     }
     if constexpr (LocatesFaults<Coder>) input.KeepTrackOfLines();
@@ -78,10 +105,10 @@ int Convert(const CommandLine& line) {
     PumpResult result = StreamPump(input, output, coder);
     switch (result) {
         case PumpResult::kReadFailed:
-            ComplainAbout(kMsgCannotReadFile, inputName, input.error());
+            ComplainAboutInput(inputName, input);
             return kExitFailure;
         case PumpResult::kWriteFailed:
-            ComplainAbout(kMsgWriteFailed, outputName, output.error());
+            ComplainAboutOutput(outputName, output);
             return kExitFailure;
         case PumpResult::kRejected:
             ComplainAboutRejection(coder, input);
@@ -90,7 +117,7 @@ int Convert(const CommandLine& line) {
             break;
     }
     if (!output.Commit()) {
-        ComplainAbout(kMsgWriteFailed, outputName, output.error());
+        ComplainAboutOutput(outputName, output);
         return kExitFailure;
     }
     return 0;

@@ -50,7 +50,8 @@ PumpResult StreamPieces(InputSource& input, platform::SafeFileWriter& output, Co
     return PumpResult::kDone;
 }
 
-// StreamPieces, with a mapped input that shrinks under us failing as a read.
+// StreamPieces, with a mapped input that shrinks under us, or whose disk
+// cannot read a page, failing as a read.
 template <class Coder>
 PumpResult StreamPump(InputSource& input, platform::SafeFileWriter& output, Coder& coder) {
     const size_t outputCapacity =
@@ -58,7 +59,11 @@ PumpResult StreamPump(InputSource& input, platform::SafeFileWriter& output, Code
     std::unique_ptr<unsigned char[]> result(new unsigned char[outputCapacity]);
     PumpResult outcome = PumpResult::kReadFailed;
     auto body = [&] { outcome = StreamPieces(input, output, coder, result.get()); };
-    if (!RunFaultGuarded(body)) return PumpResult::kReadFailed;
+    const void* faultAddress = nullptr;
+    if (!RunFaultGuarded(body, &faultAddress)) {
+        input.ExplainFault(faultAddress);
+        return PumpResult::kReadFailed;
+    }
     return outcome;
 }
 

@@ -81,7 +81,7 @@ ByteBuffer* ReadWholeFile(const char* name, int32_t* length) {
 bool WriteWholeFile(const char* name, const unsigned char* data, int32_t length) {
     if (name == nullptr || length < 0 || (data == nullptr && length > 0)) return false;
     platform::SafeFileWriter writer;
-    return writer.Open(name) && writer.Write(data, static_cast<size_t>(length)) && writer.Commit();
+    return writer.WriteWhole(name, data, static_cast<size_t>(length));
 }
 
 }  // namespace quillet

@@ -20,6 +20,10 @@ void UseBinaryStandardStreams();
 // The standard descriptor a file name stands for (/dev/stdout, /dev/fd/1,
 // /proc/self/fd/1 name 1), or -1 for any other name.
 int StandardStreamNamed(const char* name);
+// The descriptor any such name stands for, whatever its number (/dev/fd/3,
+// /proc/self/fd/7, /proc/<this process>/fd/5), or -1 for any other name.
+// Windows has no such names.
+int DescriptorNamed(const char* name);
 
 // Writes a message, in the program's own code page, to standard error. On
 // Windows a console is given it in UTF-16, so that it shows right whatever the

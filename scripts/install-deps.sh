@@ -21,6 +21,8 @@ run=(
 )
 test=(
     git clang-format libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev
+    # the output-file cases on real mounts: setfacl, chattr, mkfs.ext4 and debugfs
+    acl e2fsprogs
     # checks of the manual page: groff and lexgrog render and parse it, mandoc lints it
     groff-base man-db mandoc
     # a display for the headless GUI runs

@@ -13,7 +13,7 @@
 #
 #   scripts/test-packages.sh [--nocheck]     (--nocheck: passed to build-packages.sh)
 #
-# Needs network access to deb.debian.org. Run as root on Debian 12.
+# Needs network access to the Debian archive. Run as root on Debian 12.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 started=$SECONDS

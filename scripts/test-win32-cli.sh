@@ -185,6 +185,17 @@ rm -f "$out/target"
 wine "$exe" base64-decode -o 'out\new.bin' 'in\large.b64'
 check "base64-decode -o creates a new file, with Windows separators" cmp -s "$in/large.bin" "$out/new.bin"
 check "no temporary file is left after success" no_leftovers "$out"
+"$linux" base64-encode "$in/large.bin" -o "$out/linux.result"
+cp "$in/large.bin" "$out/self.bin"
+wine "$exe" base64-encode out/self.bin -o 'out\self.bin' 2>/dev/null || true
+check "the input named as the output becomes its encoding" cmp -s "$out/linux.result" "$out/self.bin"
+cp "$in/large.bin" "$out/linked.bin"
+ln "$out/linked.bin" "$out/link.bin"
+wine "$exe" base64-encode out/linked.bin -o out/link.bin 2>/dev/null || true
+check "the input as the output through a hard link becomes its encoding" \
+    cmp -s "$out/linux.result" "$out/linked.bin"
+check "no temporary file is left after writing the input" no_leftovers "$out"
+rm -f "$out/self.bin" "$out/linked.bin" "$out/link.bin"
 
 echo "-- file names in the ANSI code page"
 cp "$in/mail.txt" "$in/报告 一.txt"

@@ -1,6 +1,7 @@
 #include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,13 +10,31 @@
 
 namespace quillet::testing {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-XXXXXX").string();
+namespace {
+
+// Whether every folder from the root down to `folder` lets any user through.
+bool EveryoneCanReach(const std::filesystem::path& folder) {
+    std::filesystem::path walked;
+    for (const auto& part : std::filesystem::absolute(folder)) {
+        walked /= part;
+        struct stat status;
+        if (stat(walked.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TempDir::TempDir(Reach reach) {
+    std::filesystem::path parent = std::filesystem::temp_directory_path();
+    if (reach == Reach::kEveryone && !EveryoneCanReach(parent)) parent = "/tmp";
+    std::string pattern = (parent / "quillet-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
         return;
     }
     path_ = pattern;
+    if (reach == Reach::kEveryone) chmod(path_.c_str(), 0755);
 }
 
 TempDir::~TempDir() {

@@ -9,7 +9,16 @@ namespace quillet::testing {
 // holds when the object goes away.
 class TempDir {
 public:
-    TempDir();
+    enum class Reach {
+        // Under the system's temporary directory ($TMPDIR), which may be the
+        // test user's own.
+        kOwner,
+        // Where every user can reach it, and open to all (mode 0755), for
+        // tests that run something as another user: under $TMPDIR when each
+        // folder on the way lets everyone through, else under /tmp.
+        kEveryone,
+    };
+    explicit TempDir(Reach reach = Reach::kOwner);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -113,7 +113,10 @@ bool InputSource::LeaveMapping() {
         error_ = errno;
         return false;
     }
-    if (static_cast<uint64_t>(status.st_size) < std::min(fileEnd_, position_)) return false;
+    if (static_cast<uint64_t>(status.st_size) < std::min(fileEnd_, position_)) {
+        shrank_ = true;
+        return false;
+    }
     buffer_.reset(new unsigned char[kPieceSize]);
     if (lseek(descriptor_, static_cast<off_t>(position_), SEEK_SET) < 0) {
         error_ = errno;
@@ -129,21 +132,48 @@ bool InputSource::MapNextWindow() {
     const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const uint64_t start = position_ / page * page;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileEnd_ - start));
-    // Populating the window at once costs less than taking its pages one
-    // fault at a time.
-    void* window = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor_,
-                        static_cast<off_t>(start));
+    // Not populated at once (MAP_POPULATE): a page the disk cannot read would
+    // keep the kernel retrying there, deaf to every signal but SIGKILL. Taken a
+    // fault at a time, such a page raises SIGBUS, a read error.
+    void* window =
+        mmap(nullptr, length, PROT_READ, MAP_PRIVATE, descriptor_, static_cast<off_t>(start));
     if (window == MAP_FAILED) return false;
     window_ = static_cast<unsigned char*>(window);
     windowStart_ = start;
     windowLength_ = length;
-    // Populating waits for the disk when the file is not cached; have the
-    // next window read meanwhile, as read() would have by reading ahead.
+    // Has the disk read the window, and the next one, ahead of the faults, as
+    // read() would have by reading ahead.
+    madvise(window, length, MADV_WILLNEED);
     if (start + length < fileEnd_) {
         posix_fadvise(descriptor_, static_cast<off_t>(start + length),
                       static_cast<off_t>(kWindowSize), POSIX_FADV_WILLNEED);
     }
     return true;
+}
+
+void InputSource::ExplainFault(const void* address) {
+    const auto* byte = static_cast<const unsigned char*>(address);
+    uint64_t offset = position_;
+    if (window_ != nullptr && byte >= window_ && byte < window_ + windowLength_) {
+        offset = windowStart_ + static_cast<uint64_t>(byte - window_);
+    }
+    unsigned char probe = 0;
+    ssize_t got;
+    do {
+        got = pread(descriptor_, &probe, 1, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        error_ = errno;
+    } else if (got == 0) {
+        shrank_ = true;
+    } else {
+        // Readable after all: whatever failed the page, the read did fail.
+        error_ = EIO;
+    }
+}
+
+platform::FileIdentity InputSource::identity() const {
+    return platform::IdentityOfOpenFile(descriptor_);
 }
 
 void InputSource::Unmap() {

@@ -112,7 +112,7 @@ TEST_F(CliFailureTest, InputShrinkingMidRunFailsCleanly) {
     std::string err;
     TempDir::Read(scratch_.File("err"), &err);
     if (exitCode == 1) {
-        EXPECT_EQ(err, WithName(kMsgCannotReadFile, input));
+        EXPECT_EQ(err, WithName(kMsgCannotReadFile, input, "the file shrank while it was read"));
         EXPECT_EQ(Entries(), (std::set<std::string>{"input"}));
     } else {
         EXPECT_EQ(exitCode, 0) << err;
@@ -122,23 +122,33 @@ TEST_F(CliFailureTest, InputShrinkingMidRunFailsCleanly) {
 
 // A run killed while it waits for more input removes its temporary file.
 TEST_F(CliFailureTest, TerminatedRunLeavesNoTemporaryFile) {
-    const std::string target = work_.Write("out", "old content");
-    int toCli = -1;
-    int child = StartCliFromPipe({"base64-encode", "-o", target}, &toCli);
-    ASSERT_GE(child, 0);
-    ASSERT_TRUE(cli::WriteAll(toCli, reinterpret_cast<const unsigned char*>("abc"), 3));
-    // Wait until the temporary file beside the target is there.
-    for (int wait = 0; wait < 500 && Entries().size() < 2; ++wait) usleep(10000);
-    EXPECT_EQ(Entries().size(), 2u);
-    kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(toCli);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(Entries(), (std::set<std::string>{"out"}));
-    std::string kept;
-    ASSERT_TRUE(TempDir::Read(target, &kept));
-    EXPECT_EQ(kept, "old content");
+    // A plain target is replaced by rename; a hard-linked one is written in
+    // place from a spool beside it. Either way Ctrl-C or a kill keeps it.
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard-linked target" : "target");
+        const std::string target = work_.Write("out", "old content");
+        if (linked) ASSERT_EQ(link(target.c_str(), work_.File("other").c_str()), 0);
+        const size_t before = Entries().size();
+        for (const int signalNumber : {SIGTERM, SIGINT}) {
+            int toCli = -1;
+            int child = StartCliFromPipe({"base64-encode", "-o", target}, &toCli);
+            ASSERT_GE(child, 0);
+            ASSERT_TRUE(cli::WriteAll(toCli, reinterpret_cast<const unsigned char*>("abc"), 3));
+            // Wait until the temporary file beside the target is there.
+            for (int wait = 0; wait < 500 && Entries().size() == before; ++wait) usleep(10000);
+            EXPECT_EQ(Entries().size(), before + 1);
+            kill(child, signalNumber);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            close(toCli);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber);
+            EXPECT_EQ(Entries().size(), before);
+            std::string kept;
+            ASSERT_TRUE(TempDir::Read(target, &kept));
+            EXPECT_EQ(kept, "old content");
+        }
+        unlink(work_.File("other").c_str());
+    }
 }
 
 TEST_F(CliFailureTest, UnwritableOutputIsReported) {

@@ -26,6 +26,13 @@ long InputSource::Next(const unsigned char** piece) {
     return got;
 }
 
+// Nothing is mapped, so nothing faults.
+void InputSource::ExplainFault(const void*) {}
+
+platform::FileIdentity InputSource::identity() const {
+    return platform::IdentityOfOpenFile(reinterpret_cast<intptr_t>(HandleOf(descriptor_)));
+}
+
 // Every input is read once, in order, so its line ends are counted as it goes.
 void InputSource::KeepTrackOfLines() {
     countingLines_ = true;

@@ -133,9 +133,10 @@ TEST_F(RoutingTest, InputFailuresWarnAndFocusTheNameBox) {
 }
 
 TEST_F(RoutingTest, UnreadableInputFileWarns) {
-    std::string path = dir.Write("secret", "abc");
+    // Reachable, so that only the file's own permission stands in the way.
+    TempDir shared(TempDir::Reach::kEveryone);
+    std::string path = shared.Write("secret", "abc");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     EXPECT_TRUE(testing::TrueAsUnprivilegedUser([&] {
         return AcquireFromFile(path) == "<null>" &&
                surface.calls == std::vector<std::string>{CannotRead(path), "focus 1008"};
@@ -238,7 +239,10 @@ TEST_F(RoutingTest, InputFilesAreReadToTheirEnd) {
 // The window writes every special output as the shared writer does, and says so
 // truthfully: success only when the file holds the result.
 TEST(RoutingOutputTest, SpecialOutputs) {
-    testing::RunOutputCases([](const std::string& name, const std::string& bytes) {
+    testing::RunOutputCases([](const std::string& name, const std::string& bytes,
+                               testing::RunEnd end) {
+        // The window converts first and writes only a whole result.
+        if (end != testing::RunEnd::kWhole) return testing::WriteOutcome::kNotApplicable;
         FakeSurface surface;
         surface.checked[IDC_OUTPUT_TO_FILE] = true;
         surface.texts[IDC_OUTPUT_FILE] = name;

@@ -76,10 +76,10 @@ TEST(ReadWholeFileTest, NamedPipeIsRefusedWithoutWaitingForAWriter) {
 }
 
 TEST(ReadWholeFileTest, FileWithoutReadPermissionGivesNull) {
-    TempDir dir;
+    // Reachable, so that only the file's own permission stands in the way.
+    TempDir dir(TempDir::Reach::kEveryone);
     std::string path = dir.Write("secret", "abc");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     EXPECT_TRUE(testing::TrueAsUnprivilegedUser([&] {
         int32_t length = 123;
         return ReadWholeFile(path.c_str(), &length) == nullptr && length == 0;

@@ -71,4 +71,15 @@ void ForgetOnInterrupt() {
     WithSignalsBlocked([] { havePath = 0; });
 }
 
+InterruptsHeld::InterruptsHeld() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signalNumber : kSignals) sigaddset(&blocked, signalNumber);
+    sigprocmask(SIG_BLOCK, &blocked, &previous_);
+}
+
+InterruptsHeld::~InterruptsHeld() {
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 }  // namespace quillet::platform

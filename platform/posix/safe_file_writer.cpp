@@ -1,13 +1,17 @@
 #include "platform/safe_file_writer.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "platform/posix/file_attributes.h"
 #include "platform/posix/interrupt_cleanup.h"
 #include "platform/standard_streams.h"
 
@@ -16,6 +20,9 @@ namespace {
 
 // As many as the system itself follows before it calls it a loop.
 constexpr int kMostLinksFollowed = 40;
+
+// Copied into the target at a time when it is written in place.
+constexpr size_t kCopyPieceSize = size_t{1} << 20;
 
 // Short, so that a target name as long as the file system allows still leaves
 // room for the temporary one beside it.
@@ -45,15 +52,16 @@ void ReportFileSizeLimitAsError() {
     }
 }
 
-enum class Found { kStandardStream, kMissing, kExisting, kError };
+enum class Found { kDescriptor, kMissing, kExisting, kError };
 
 // Follows symbolic links from `path` to the file they lead to, which need not
-// exist yet. Stops early at a name of a standard stream, whose number goes to
-// `stream`.
-Found FollowLinks(std::string* path, struct stat* status, int* stream) {
+// exist yet. Stops early at a name of an open descriptor, whose number goes to
+// `descriptor`: its link in /proc names no path that could be followed (a
+// deleted file's reads "name (deleted)").
+Found FollowLinks(std::string* path, struct stat* status, int* descriptor) {
     for (int hop = 0;; ++hop) {
-        *stream = StandardStreamNamed(path->c_str());
-        if (*stream >= 0) return Found::kStandardStream;
+        *descriptor = DescriptorNamed(path->c_str());
+        if (*descriptor >= 0) return Found::kDescriptor;
         // A pipe or device is opened by this name, links and all: the links
         // of /dev/fd (bash's ">(command)") name no path that could be followed.
         if (stat(path->c_str(), status) == 0 && !S_ISREG(status->st_mode) &&
@@ -95,29 +103,108 @@ void SyncFolder(const std::string& folder) {
     close(descriptor);
 }
 
-// Creates the temporary file in `folder` with `mode`, and the owner and group
-// of the file it will replace where the system allows. Returns its descriptor
-// and name, or -1 with errno set.
-int CreateTemporaryFile(const std::string& folder, mode_t mode, const struct stat* replaced,
-                        std::string* name) {
+// Closes a descriptor without letting it change errno.
+void CloseKeepingError(int descriptor) {
+    int reason = errno;
+    close(descriptor);
+    errno = reason;
+}
+
+// Creates a temporary file in `folder`, removed should the run be
+// interrupted. Returns its descriptor and name, or -1 with errno set.
+int CreateTemporaryFile(const std::string& folder, std::string* name) {
     std::string pattern = folder + kTemporaryPattern;
     int descriptor = CreateRemovedOnInterrupt(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) return -1;
-    if (replaced != nullptr && fchown(descriptor, replaced->st_uid, replaced->st_gid) != 0) {
-        // Only root may give a file away; the group may still be ours to keep.
-        (void)!fchown(descriptor, static_cast<uid_t>(-1), replaced->st_gid);
-    }
-    // After the owner, whose change clears the set-user-ID bits.
-    if (fchmod(descriptor, mode) != 0) {
-        int reason = errno;
-        close(descriptor);
-        unlink(pattern.c_str());
-        ForgetOnInterrupt();
-        errno = reason;
-        return -1;
-    }
-    *name = pattern;
+    if (descriptor >= 0) *name = pattern;
     return descriptor;
+}
+
+// A file with no name in `folder`, which goes away with its last descriptor
+// whatever happens to the run.
+int CreateUnnamedFileIn(const char* folder) {
+    int descriptor = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return descriptor;
+    }
+    // File systems without O_TMPFILE: a named file, unlinked at once.
+    std::string pattern = std::string(folder) + "/" + kTemporaryPattern;
+    descriptor = CreateRemovedOnInterrupt(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    unlink(pattern.c_str());
+    ForgetOnInterrupt();
+    return descriptor;
+}
+
+// In $TMPDIR, else in /tmp: a $TMPDIR another user set (sudo keeps it) may
+// not be ours to write.
+int CreateUnnamedFile() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder != nullptr && folder[0] == '/') {
+        const int descriptor = CreateUnnamedFileIn(folder);
+        if (descriptor >= 0) return descriptor;
+    }
+    return CreateUnnamedFileIn("/tmp");
+}
+
+// Whether a refused rename leaves writing the file in place to do the job:
+// a bind-mounted file (EBUSY), a sticky folder (EPERM), another file system
+// (EXDEV), a folder we may create in but not rename in (EACCES).
+bool RenameMayFallBack(int error) {
+    return error == EBUSY || error == EPERM || error == EXDEV || error == EACCES ||
+           error == ETXTBSY;
+}
+
+bool WriteAllAt(int descriptor, const unsigned char* data, size_t size, off_t offset) {
+    while (size > 0) {
+        ssize_t put = pwrite(descriptor, data, size, offset);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += put;
+        size -= static_cast<size_t>(put);
+        offset += put;
+    }
+    return true;
+}
+
+// Makes sure the file has room for `size` bytes before its old content is
+// overwritten: a disk too full to hold the result fails here, with the old
+// content intact. File systems that cannot reserve space are written anyway.
+bool ReserveRoom(int descriptor, off_t size) {
+    if (size == 0 || fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return true;
+    return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
+}
+
+// Overwrites the target from the start with `size` bytes, which `fill` hands
+// over a piece at a time, then cuts it to that length and flushes it. The
+// target is written over rather than emptied first, so that space it already
+// has is reused.
+template <class Fill>
+bool OverwriteInPlace(int target, off_t size, Fill fill) {
+    if (!ReserveRoom(target, size)) return false;
+    InterruptsHeld held;
+    off_t done = 0;
+    while (done < size) {
+        const unsigned char* piece = nullptr;
+        const ssize_t length = fill(done, &piece);
+        if (length <= 0) {
+            if (length == 0) errno = EIO;
+            return false;
+        }
+        if (!WriteAllAt(target, piece, static_cast<size_t>(length), done)) return false;
+        done += length;
+    }
+    return ftruncate(target, size) == 0 && fsync(target) == 0;
+}
+
+bool IsRegular(int descriptor) {
+    struct stat status;
+    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -126,7 +213,16 @@ SafeFileWriter::~SafeFileWriter() {
     Abandon();
 }
 
-bool SafeFileWriter::Open(const char* name) {
+bool SafeFileWriter::Open(const char* name, const FileIdentity* input) {
+    return OpenFor(name, input, true);
+}
+
+bool SafeFileWriter::OpenStandardOutput(const FileIdentity* input) {
+    return Open("/dev/stdout", input);
+}
+
+bool SafeFileWriter::OpenFor(const char* name, const FileIdentity* input, bool spool) {
+    route_ = WriteRoute::kNone;
     if (name == nullptr || name[0] == '\0') {
         errno = ENOENT;
         return Fail();
@@ -134,28 +230,21 @@ bool SafeFileWriter::Open(const char* name) {
     ReportFileSizeLimitAsError();
     targetName_ = name;
     struct stat status;
-    int stream = -1;
-    switch (FollowLinks(&targetName_, &status, &stream)) {
+    int descriptor = -1;
+    switch (FollowLinks(&targetName_, &status, &descriptor)) {
         case Found::kError:
             return Fail();
-        case Found::kStandardStream: {
-            // Written through a copy of the descriptor, which shares its
-            // position and its append mode: "-o /dev/stdout >> log" appends.
-            int flags = fcntl(stream, F_GETFL);
-            if (StandardStreamWasClosed(stream) || flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-                errno = EBADF;
-                return Fail();
-            }
-            int copy = fcntl(stream, F_DUPFD_CLOEXEC, 3);
-            if (copy < 0) return Fail();
-            handle_ = copy;
+        case Found::kDescriptor:
+            return OpenDescriptor(descriptor, input);
+        case Found::kMissing: {
+            const int created = CreateTemporaryFile(FolderOf(targetName_), &temporaryName_);
+            if (created < 0) return Fail();
+            handle_ = created;
+            if (fchmod(created, NewFileMode()) != 0) return Fail();
+            route_ = WriteRoute::kRename;
+            flushOnCommit_ = true;
             return true;
         }
-        case Found::kMissing:
-            handle_ =
-                CreateTemporaryFile(FolderOf(targetName_), NewFileMode(), nullptr, &temporaryName_);
-            flushOnCommit_ = true;
-            return handle_ >= 0 || Fail();
         case Found::kExisting:
             break;
     }
@@ -164,36 +253,104 @@ bool SafeFileWriter::Open(const char* name) {
         return Fail();
     }
     // Opening the file for writing asks the system what a shell's redirect
-    // would: may this file be written at all (a read-only file may not), and is
-    // anyone reading the pipe (without O_NONBLOCK, open would wait for one)?
-    int existing = open(targetName_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // would: may this file be written at all (a read-only file may not, nor
+    // one marked immutable or append-only), and is anyone reading the pipe
+    // (without O_NONBLOCK, open would wait for one)?
+    const int existing = open(targetName_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (existing < 0) return Fail();
-    const bool regular = S_ISREG(status.st_mode);
+    if (!SetBlocking(existing)) {
+        CloseKeepingError(existing);
+        return Fail();
+    }
+    if (!S_ISREG(status.st_mode)) {
+        handle_ = existing;
+        route_ = WriteRoute::kStream;
+        return true;
+    }
+    target_ = existing;
+    mayWriteInPlace_ = true;
+    if (fstat(existing, &status) != 0) return Fail();
     // A rename would part a file from its other hard links.
-    if (regular && status.st_nlink == 1) {
-        handle_ = CreateTemporaryFile(FolderOf(targetName_), status.st_mode & 07777, &status,
-                                      &temporaryName_);
-        if (handle_ >= 0) {
-            close(existing);
+    if (status.st_nlink == 1) {
+        const int created = CreateTemporaryFile(FolderOf(targetName_), &temporaryName_);
+        if (created >= 0) {
+            handle_ = created;
             flushOnCommit_ = true;
+            if (CarryOverAttributes(existing, status, created)) {
+                route_ = WriteRoute::kRename;
+                return true;
+            }
+            // Not everything about the file would survive a rename; the
+            // temporary file serves as the spool of an in-place write.
+            route_ = WriteRoute::kInPlace;
+            if (spool) return true;
+            close(created);
+            handle_ = -1;
+            unlink(temporaryName_.c_str());
+            ForgetOnInterrupt();
+            temporaryName_.clear();
             return true;
         }
-        // A folder we may not create files in still lets us write the file.
-        if (errno != EACCES && errno != EPERM) {
-            int reason = errno;
-            close(existing);
-            errno = reason;
+        // A folder we may not create files in, or a file system out of
+        // inodes, still lets us write the file itself. Anything else (a name
+        // too long to leave room for ours) is a failure.
+        if (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENOSPC &&
+            errno != EDQUOT) {
             return Fail();
         }
     }
-    handle_ = existing;
-    if (!SetBlocking(existing) || (regular && ftruncate(existing, 0) != 0)) return Fail();
-    flushOnCommit_ = regular;
+    route_ = WriteRoute::kInPlace;
+    return !spool || OpenSpool();
+}
+
+// A descriptor named by the caller is written through a copy, which shares its
+// position and append mode: "-o /dev/fd/3 3>>log" appends to log.
+bool SafeFileWriter::OpenDescriptor(int descriptor, const FileIdentity* input) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (StandardStreamWasClosed(descriptor) || flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return Fail();
+    }
+    const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return Fail();
+    // The input itself, as in "<f -o /dev/stdout >>f": the result waits in a
+    // spool until the input has been read.
+    if (input != nullptr && IsRegular(copy) && input->SameAs(IdentityOfOpenFile(copy))) {
+        target_ = copy;
+        writeAtPosition_ = true;
+        route_ = WriteRoute::kInPlace;
+        return OpenSpool();
+    }
+    handle_ = copy;
+    route_ = WriteRoute::kStream;
     return true;
 }
 
-bool SafeFileWriter::OpenStandardOutput() {
-    return Open("/dev/stdout");
+// Where an in-place write keeps the result until it is whole: beside the
+// target when the folder lets us, else in the temporary folder (always, for a
+// descriptor, whose name has no folder of its own).
+bool SafeFileWriter::OpenSpool() {
+    int spool = writeAtPosition_ ? -1 : CreateTemporaryFile(FolderOf(targetName_), &temporaryName_);
+    if (spool < 0) spool = CreateUnnamedFile();
+    if (spool < 0) return Fail();
+    handle_ = spool;
+    flushOnCommit_ = false;
+    return true;
+}
+
+bool SafeFileWriter::WriteWhole(const char* name, const unsigned char* data, size_t size) {
+    if (!OpenFor(name, nullptr, false)) return false;
+    if (route_ != WriteRoute::kInPlace || handle_ >= 0) return Write(data, size) && Commit();
+    const int target = static_cast<int>(target_);
+    const bool written = OverwriteInPlace(target, static_cast<off_t>(size),
+                                          [&](off_t done, const unsigned char** piece) {
+                                              *piece = data + done;
+                                              return static_cast<ssize_t>(size) - done;
+                                          });
+    if (!written) return Fail();
+    target_ = -1;
+    if (close(target) != 0) return Fail();
+    return true;
 }
 
 bool SafeFileWriter::Write(const unsigned char* data, size_t size) {
@@ -205,10 +362,46 @@ bool SafeFileWriter::Write(const unsigned char* data, size_t size) {
         ssize_t put = write(static_cast<int>(handle_), data, size);
         if (put < 0) {
             if (errno == EINTR) continue;
+            NoteRoomForBoth();
             return Fail();
         }
         data += put;
         size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Copies the finished spool into the target: over its old content for a file
+// the writer opened, at the descriptor's position for one it was handed.
+bool SafeFileWriter::CopySpoolInPlace() {
+    const int spool = static_cast<int>(handle_);
+    const int target = static_cast<int>(target_);
+    const off_t size = lseek(spool, 0, SEEK_END);
+    if (size < 0) return false;
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kCopyPieceSize]);
+    auto fill = [&](off_t done, const unsigned char** piece) -> ssize_t {
+        *piece = buffer.get();
+        for (;;) {
+            ssize_t got = pread(spool, buffer.get(), kCopyPieceSize, done);
+            if (got >= 0 || errno != EINTR) return got;
+        }
+    };
+    if (!writeAtPosition_) return OverwriteInPlace(target, size, fill);
+    InterruptsHeld held;
+    for (off_t done = 0; done < size;) {
+        const unsigned char* piece = nullptr;
+        const ssize_t got = fill(done, &piece);
+        if (got <= 0) {
+            if (got == 0) errno = EIO;
+            return false;
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t wrote = write(target, piece + put, static_cast<size_t>(got - put));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return false;
+            put += wrote;
+        }
+        done += got;
     }
     return true;
 }
@@ -220,15 +413,45 @@ bool SafeFileWriter::Commit() {
     }
     const int descriptor = static_cast<int>(handle_);
     // A full disk or a quota may show only when the bytes go to the disk.
-    if (flushOnCommit_ && fsync(descriptor) != 0) return Fail();
+    if (flushOnCommit_ && fsync(descriptor) != 0) {
+        NoteRoomForBoth();
+        return Fail();
+    }
+    if (route_ == WriteRoute::kRename) {
+        if (rename(temporaryName_.c_str(), targetName_.c_str()) == 0) {
+            ForgetOnInterrupt();
+            temporaryName_.clear();
+            SyncFolder(FolderOf(targetName_));
+            handle_ = -1;
+            if (close(descriptor) != 0) return Fail();
+            return true;
+        }
+        if (!mayWriteInPlace_ || !RenameMayFallBack(errno)) return Fail();
+        route_ = WriteRoute::kInPlace;
+    }
+    if (route_ == WriteRoute::kInPlace && !CopySpoolInPlace()) return Fail();
     handle_ = -1;
     if (close(descriptor) != 0) return Fail();
-    if (temporaryName_.empty()) return true;
-    if (rename(temporaryName_.c_str(), targetName_.c_str()) != 0) return Fail();
-    ForgetOnInterrupt();
-    temporaryName_.clear();
-    SyncFolder(FolderOf(targetName_));
+    if (target_ >= 0) {
+        const int target = static_cast<int>(target_);
+        target_ = -1;
+        if (close(target) != 0) return Fail();
+    }
+    if (!temporaryName_.empty()) {
+        unlink(temporaryName_.c_str());
+        ForgetOnInterrupt();
+        temporaryName_.clear();
+    }
     return true;
+}
+
+// A disk that fills up while the result is written beside the old content
+// could hold the result alone: the user must know that both had to fit.
+void SafeFileWriter::NoteRoomForBoth() {
+    if ((errno == ENOSPC || errno == EDQUOT) && mayWriteInPlace_ && !temporaryName_.empty() &&
+        !writeAtPosition_) {
+        neededRoomForBoth_ = true;
+    }
 }
 
 bool SafeFileWriter::Fail() {
@@ -240,6 +463,8 @@ bool SafeFileWriter::Fail() {
 void SafeFileWriter::Abandon() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
     handle_ = -1;
+    if (target_ >= 0) close(static_cast<int>(target_));
+    target_ = -1;
     if (!temporaryName_.empty()) {
         unlink(temporaryName_.c_str());
         ForgetOnInterrupt();

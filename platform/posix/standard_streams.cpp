@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,13 +14,19 @@ namespace {
 
 bool closedAtStart[3] = {false, false, false};
 
-// The descriptor number that ends `name` after `prefix`, when it is 0, 1 or 2.
-int StandardNumberAfter(const char* name, const char* prefix) {
+// The descriptor number that ends `name` after `prefix`, or -1.
+int NumberAfter(const char* name, const char* prefix) {
     size_t length = std::strlen(prefix);
     if (std::strncmp(name, prefix, length) != 0) return -1;
-    const char* number = name + length;
-    if (number[0] >= '0' && number[0] <= '2' && number[1] == '\0') return number[0] - '0';
-    return -1;
+    const char* digits = name + length;
+    if (digits[0] < '0' || digits[0] > '9') return -1;
+    long number = 0;
+    for (const char* digit = digits; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') return -1;
+        number = number * 10 + (*digit - '0');
+        if (number > INT_MAX) return -1;
+    }
+    return static_cast<int>(number);
 }
 
 }  // namespace
@@ -40,17 +47,22 @@ bool StandardStreamWasClosed(int descriptor) {
 
 void UseBinaryStandardStreams() {}
 
-int StandardStreamNamed(const char* name) {
+int DescriptorNamed(const char* name) {
     static const char* const kStreamNames[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (std::strcmp(name, kStreamNames[descriptor]) == 0) return descriptor;
     }
-    const std::string ownProcess = "/proc/" + std::to_string(getpid()) + "/fd/";
     for (const char* prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-        int descriptor = StandardNumberAfter(name, prefix);
+        int descriptor = NumberAfter(name, prefix);
         if (descriptor >= 0) return descriptor;
     }
-    return StandardNumberAfter(name, ownProcess.c_str());
+    const std::string ownProcess = "/proc/" + std::to_string(getpid()) + "/fd/";
+    return NumberAfter(name, ownProcess.c_str());
+}
+
+int StandardStreamNamed(const char* name) {
+    const int descriptor = DescriptorNamed(name);
+    return descriptor <= 2 ? descriptor : -1;
 }
 
 void WriteToStandardError(const std::string& text) {

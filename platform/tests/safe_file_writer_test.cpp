@@ -13,11 +13,18 @@
 namespace quillet::platform {
 namespace {
 
+using quillet::testing::RunEnd;
 using quillet::testing::TempDir;
 using quillet::testing::WriteOutcome;
 
-WriteOutcome WriteDirectly(const std::string& name, const std::string& bytes) {
+WriteOutcome WriteDirectly(const std::string& name, const std::string& bytes, RunEnd end) {
     SafeFileWriter writer;
+    if (end == RunEnd::kFailingHalfway) {
+        // Half the result, then the run gives up without committing.
+        if (!writer.Open(name.c_str())) return WriteOutcome::kInconsistent;
+        writer.Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size() / 2);
+        return WriteOutcome::kFailed;
+    }
     bool written =
         writer.Open(name.c_str()) &&
         writer.Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&

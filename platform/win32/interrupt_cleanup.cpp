@@ -65,4 +65,12 @@ void ForgetOnInterrupt() {
     LeaveCriticalSection(&Guard());
 }
 
+InterruptsHeld::InterruptsHeld() {
+    EnterCriticalSection(&Guard());
+}
+
+InterruptsHeld::~InterruptsHeld() {
+    LeaveCriticalSection(&Guard());
+}
+
 }  // namespace quillet::platform

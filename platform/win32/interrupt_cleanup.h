@@ -18,4 +18,14 @@ namespace quillet::platform {
 HANDLE CreateRemovedOnInterrupt(const std::string& folder, std::string* name);
 void ForgetOnInterrupt();
 
+// Holds the handler back while a target is written in place from its finished
+// spool, so that Ctrl+C ends the run only once the file is whole again.
+class InterruptsHeld {
+public:
+    InterruptsHeld();
+    ~InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
 }  // namespace quillet::platform

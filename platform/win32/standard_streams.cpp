@@ -25,6 +25,10 @@ int StandardStreamNamed(const char*) {
     return -1;
 }
 
+int DescriptorNamed(const char*) {
+    return -1;
+}
+
 void WriteToStandardError(const std::string& text) {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;

@@ -3,13 +3,16 @@
 // - its messages read right whatever the console's code page;
 // - Ctrl+C in the middle of a run that writes a file keeps the old file as it
 //   was, leaves no temporary file beside it and ends with the exit code of an
-//   interrupt.
+//   interrupt;
+// - -o replaces a file with ReplaceFile, which keeps its attributes, and
+//   writes a file that another program holds open in place.
 //   cli_console_checks.exe path\to\quillet-cli.exe FOLDER
 // Prints one line per check; exits non-zero when a check failed.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -166,6 +169,59 @@ void CheckInterrupt(const std::string& program, const std::string& folder) {
     CloseHandle(child.hThread);
 }
 
+// Runs quillet-cli.exe with `arguments` and returns its exit code once it ends.
+DWORD RunToEnd(const std::string& program, const std::string& arguments) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string commandLine = "\"" + program + "\" " + arguments;
+    PROCESS_INFORMATION child = {};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &child)) {
+        return ~DWORD{0};
+    }
+    if (WaitForSingleObject(child.hProcess, 60000) != WAIT_OBJECT_0) {
+        TerminateProcess(child.hProcess, 1);
+    }
+    DWORD exitCode = ~DWORD{0};
+    GetExitCodeProcess(child.hProcess, &exitCode);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    return exitCode;
+}
+
+void CheckReplacement(const std::string& program, const std::string& folder) {
+    const std::string input = folder + "\\input.txt";
+    const std::string target = folder + "\\target.md5";
+    const std::string digest = "900150983cd24fb0d6963f7d28e17f72";
+    const std::string arguments = "md5 \"" + input + "\" -o \"" + target + "\"";
+    WriteFileWhole(input, "abc");
+
+    WriteFileWhole(target, "the old content");
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    DWORD exitCode = RunToEnd(program, arguments);
+    Expect(exitCode == 0 && ContentOf(target) == digest, "-o replaces a hidden file");
+    Expect(GetFileAttributesA(target.c_str()) == attributes,
+           "the replaced file keeps its attributes (" + std::to_string(attributes) + ")");
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    const std::pair<DWORD, const char*> holders[] = {
+        {FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, "with delete sharing"},
+        {FILE_SHARE_READ | FILE_SHARE_WRITE, "without delete sharing"},
+    };
+    for (const auto& [sharing, how] : holders) {
+        WriteFileWhole(target, "the old content");
+        HANDLE held =
+            CreateFileA(target.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+        exitCode = RunToEnd(program, arguments);
+        CloseHandle(held);
+        Expect(held != INVALID_HANDLE_VALUE && exitCode == 0 && ContentOf(target) == digest,
+               std::string("a target another program holds open ") + how + " is written (exit " +
+                   std::to_string(exitCode) + ")");
+        Expect(TemporaryFilesIn(folder) == 0, std::string("no temporary file is left ") + how);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +235,7 @@ int main(int argc, char** argv) {
     AllocConsole();
     CheckMessagesInTheConsole(argv[1]);
     CheckInterrupt(argv[1], argv[2]);
+    CheckReplacement(argv[1], argv[2]);
     std::printf("%s\n", failures == 0 ? "Console checks passed." : "Console checks FAILED.");
     return failures == 0 ? 0 : 1;
 }
