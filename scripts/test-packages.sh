@@ -17,7 +17,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 started=$SECONDS
-mirror=${QUILLET_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The archive this machine's apt already uses, so that the test reaches
+# whatever this network allows; QUILLET_DEBIAN_MIRROR and
+# QUILLET_DEBIAN_SECURITY_MIRROR override it.
+archive_of() {
+    apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 2>/dev/null |
+        awk -v suite="$1" '$1 == suite { print $2; exit }'
+}
+mirror=${QUILLET_DEBIAN_MIRROR:-$(archive_of bookworm)}
+security_mirror=${QUILLET_DEBIAN_SECURITY_MIRROR:-$(archive_of bookworm-security)}
+if [[ -z $mirror ]]; then
+    echo "test-packages.sh: apt knows no archive for bookworm; set QUILLET_DEBIAN_MIRROR" >&2
+    exit 1
+fi
 
 "$root/scripts/install-deps.sh" package
 QUILLET_PACKAGE_DIR="$root/build/packages" "$root/scripts/build-packages.sh" "$@"
@@ -76,7 +88,7 @@ debootstrap --variant=minbase --cache-dir="$cache" bookworm "$system" "$mirror" 
 cat >"$system/etc/apt/sources.list" <<SOURCES
 deb $mirror bookworm main
 deb $mirror bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
+${security_mirror:+deb $security_mirror bookworm-security main}
 SOURCES
 mount -t proc proc "$system/proc"
 mount --bind /dev "$system/dev"
