@@ -157,5 +157,25 @@ TEST_F(OutputViewTest, TheContextMenuIsInChinese) {
     EXPECT_EQ(entries, QStringList({"复制(&C) (off)", "全选(&A)"}));
 }
 
+TEST_F(OutputViewTest, ALargeResultArrivesWhileTheWindowKeepsAnswering) {
+    std::string text;
+    for (int line = 0; text.size() < (size_t{40} << 20); ++line)
+        text.append(76, static_cast<char>('A' + line % 26)).append("\r\n");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    dialog->Surface().SetText(IDC_OUTPUT_TEXT, text.c_str());
+    ticker.stop();
+    EXPECT_GT(ticks, 0) << "the window's events ran while the text was indexed";
+    EXPECT_EQ(View()->Bytes(), text);
+    EXPECT_EQ(View()->LineCount(), text.size() / 78 + 1);
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(View(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(View()->SelectedBytes(), text.substr(text.size() - 78));
+    EXPECT_FALSE(View()->grab().toImage().isNull());
+}
+
 }  // namespace
 }  // namespace quillet::testing
