@@ -80,8 +80,15 @@ size_t TextViewModel::PreviousBoundary(size_t offset) const {
             --at;
         return at;
     }
-    // GB18030 cannot be read backwards: a trail byte can also lead.
-    size_t at = start;
+    // GB18030 cannot be read backwards, as a trail byte can also lead; but a
+    // byte that is never part of a longer character ends one, and reading
+    // starts again after it.
+    size_t at = offset - 1;
+    while (at > start) {
+        auto byte = static_cast<unsigned char>(Bytes()[at - 1]);
+        if (byte < 0x30 || (byte > 0x39 && byte < 0x40) || byte == 0x7F) break;
+        --at;
+    }
     for (size_t next = at; next < offset; next += UnitAt(next, end).byteLength) at = next;
     return at;
 }
