@@ -11,6 +11,7 @@
 #include <string>
 
 #include "front/control_ids.h"
+#include "shell/qt/display_encoding.h"
 #include "shell/qt/main_dialog.h"
 #include "shell/qt/output_view.h"
 #include "shell/qt/tests/message_box_catcher.h"
