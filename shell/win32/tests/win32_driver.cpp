@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/win32/tests/busy_window_checks.h"
 #include "shell/win32/tests/checks.h"
 #include "shell/win32/tests/in_process_checks.h"
 #include "shell/win32/tests/main_dialog_checks.h"
+#include "shell/win32/tests/text_box_checks.h"
 #include "shell/win32/tests/version_checks.h"
 #include "shell/win32/win32_api.h"
 
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
     quillet::driver::CheckVersionRecord(checks, program);
     std::string workDir = MakeWorkDir();
     quillet::driver::CheckMainDialog(checks, program, workDir);
+    quillet::driver::CheckTextBoxes(checks, program, workDir);
+    quillet::driver::CheckBusyWindow(checks, program, workDir);
     RemoveWorkDir(workDir);
 
     return checks.Summarize() ? 0 : 1;
