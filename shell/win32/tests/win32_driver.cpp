@@ -1,7 +1,8 @@
 // Drives the Windows build through its windows, under Wine or on Windows:
-//   win32_driver.exe [path\to\quillet.exe]
+//   win32_driver.exe [--measure] [path\to\quillet.exe]
 // (by default the quillet.exe beside the driver). Prints one line per check and
-// a closing count; exits non-zero when a check failed.
+// a closing count; exits non-zero when a check failed. With --measure it times
+// large runs on the window instead and prints their table.
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "shell/win32/tests/main_dialog_checks.h"
 #include "shell/win32/tests/text_box_checks.h"
 #include "shell/win32/tests/version_checks.h"
+#include "shell/win32/tests/window_measures.h"
 #include "shell/win32/win32_api.h"
 
 namespace {
@@ -48,6 +50,19 @@ void RemoveWorkDir(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool measure = argc > 1 && std::string(argv[1]) == "--measure";
+    if (measure) {
+        --argc;
+        ++argv;
+    }
+    std::string program = argc > 1 ? argv[1] : ProgramBesideDriver();
+    if (measure) {
+        std::string workDir = MakeWorkDir();
+        quillet::driver::MeasureWindow(program, workDir);
+        RemoveWorkDir(workDir);
+        return 0;
+    }
+
     quillet::driver::Checks checks;
     // Every text of the program is in code page 936; a system in another one
     // would show it garbled.
@@ -57,7 +72,6 @@ int main(int argc, char** argv) {
     quillet::driver::CheckMainDialogIcon(checks);
     quillet::driver::CheckAboutBox(checks);
 
-    std::string program = argc > 1 ? argv[1] : ProgramBesideDriver();
     quillet::driver::CheckVersionRecord(checks, program);
     std::string workDir = MakeWorkDir();
     quillet::driver::CheckMainDialog(checks, program, workDir);
