@@ -9,6 +9,7 @@
 #include "shell/common/conversion_commands.h"
 #include "shell/common/dropped_file.h"
 #include "shell/win32/busy_buttons.h"
+#include "shell/win32/output_view.h"
 #include "shell/win32/select_all_key.h"
 #include "shell/win32/win32_dialog_surface.h"
 #include "shell/win32/win32_window_thread_surface.h"
@@ -54,6 +55,9 @@ void OnInitDialog(HWND window) {
     for (int id : {IDC_INPUT_TEXT, IDC_OUTPUT_TEXT})
         SendDlgItemMessageA(window, id, EM_SETLIMITTEXT, 0, 0);
     AddSelectAllKey(GetDlgItem(window, IDC_INPUT_TEXT));
+    // An edit control takes seconds for a result of megabytes, and minutes for
+    // hundreds, with the window frozen meanwhile; the view shows any at once.
+    ReplaceWithOutputView(window, IDC_OUTPUT_TEXT);
 
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MAIN));
     SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
