@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "codec/base64.h"
+#include "codec/byte_buffer.h"
 #include "codec/md5.h"
 #include "shell/win32/tests/clipboard.h"
 #include "shell/win32/tests/session.h"
@@ -27,19 +29,6 @@ void PressCtrl(HWND window, char letter) {
     Send(window, WM_CHAR, static_cast<WPARAM>(letter - 'A' + 1));
 }
 
-// Presses `button` and waits until the output box no longer shows `before`.
-std::string RunAndWaitForOutput(const Session& s, int button) {
-    const std::string sentinel = "(waiting)";
-    SetTextOf(s.Item(IDC_OUTPUT_TEXT), sentinel);
-    PostClick(s.dialog, button);
-    std::string output;
-    WaitUntil([&] {
-        output = TextOf(s.Item(IDC_OUTPUT_TEXT));
-        return output != sentinel;
-    });
-    return output;
-}
-
 void CheckLongPaste(Checks& checks, const Session& s) {
     // Lines of a Base64 attachment, CR LF each: 100,000 characters in all.
     std::string pasted;
@@ -51,12 +40,15 @@ void CheckLongPaste(Checks& checks, const Session& s) {
     pasted.resize(100000);
     HWND input = s.Item(IDC_INPUT_TEXT);
     SetTextOf(input, "");
+    SetTextOf(s.Item(IDC_OUTPUT_TEXT), "(waiting)");
     checks.Expect(PutOnClipboard(CF_TEXT, pasted), "long paste: the text is on the clipboard");
     Send(input, WM_PASTE);
     checks.Expect(Send(input, WM_GETTEXTLENGTH) == pasted.size(),
                   "long paste: all 100,000 characters in the input box");
-    checks.ExpectText(RunAndWaitForOutput(s, IDC_MD5), Md5Of(pasted),
-                      "long paste: MD5 of all of it");
+    PostClick(s.dialog, IDC_MD5);
+    std::string digest;
+    WaitUntil([&] { return (digest = TextOf(s.Item(IDC_OUTPUT_TEXT))) != "(waiting)"; });
+    checks.ExpectText(digest, Md5Of(pasted), "long paste: MD5 of all of it");
 }
 
 void CheckSelectAllInInput(Checks& checks, const Session& s) {
@@ -71,14 +63,112 @@ void CheckSelectAllInInput(Checks& checks, const Session& s) {
     checks.ExpectText(TextOf(input), "数据 to select", "Ctrl+A in the input box types nothing");
 }
 
+// Random bytes, the same on every run; none of them zero when asked.
+std::string RandomBytes(size_t size, bool zeroes) {
+    std::string bytes(size, '\0');
+    uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        do {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = static_cast<char>(state >> 11);
+        } while (!zeroes && byte == 0);
+    }
+    return bytes;
+}
+
+std::string Base64Of(const std::string& bytes) {
+    int32_t length = 0;
+    OwnedByteBuffer encoded(Base64EncodeAlloc(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<int32_t>(bytes.size()), &length));
+    return encoded ? std::string(reinterpret_cast<const char*>(encoded.get()), length) : "";
+}
+
+// Runs `button` over `input` and waits for a result of `length` bytes.
+void RunToBoxOfLength(const Session& s, int button, const std::string& input, size_t length) {
+    HWND output = s.Item(IDC_OUTPUT_TEXT);
+    SetTextOf(output, "");
+    SetTextOf(s.Item(IDC_INPUT_TEXT), input);
+    PostClick(s.dialog, button);
+    WaitUntil([&] { return Send(output, WM_GETTEXTLENGTH) == length; });
+}
+
+// Selects all of the output box with Ctrl+A and copies it with Ctrl+C.
+void SelectAndCopyOutput(const Session& s) {
+    HWND output = s.Item(IDC_OUTPUT_TEXT);
+    EmptyTheClipboard();
+    PressCtrl(output, 'A');
+    PressCtrl(output, 'C');
+}
+
+void CheckLargeResultCopied(Checks& checks, const Session& s, const std::string& workDir) {
+    std::string input = workDir + "large.bin";
+    std::string bytes = RandomBytes(7500000, true);
+    WriteBytes(input, bytes);
+    std::string expected = Base64Of(bytes);
+    s.Click(IDC_INPUT_FROM_FILE);
+    SetTextOf(s.Item(IDC_INPUT_FILE), input);
+    HWND output = s.Item(IDC_OUTPUT_TEXT);
+    SetTextOf(output, "");
+    PostClick(s.dialog, IDC_BASE64_ENCODE);
+    bool shown = WaitUntil([&] { return Send(output, WM_GETTEXTLENGTH) == expected.size(); });
+    checks.Expect(shown, "10 MB result: all of it in the output box");
+    SelectAndCopyOutput(s);
+    DWORD start = 1;
+    DWORD end = 0;
+    Send(output, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    checks.Expect(start == 0 && end == expected.size(), "Ctrl+A in the output box selects all");
+    std::string copied = ClipboardBytes(CF_TEXT);
+    checks.Expect(copied == expected, "10 MB result: Ctrl+C copies its bytes exactly (" +
+                                          std::to_string(copied.size()) + " of " +
+                                          std::to_string(expected.size()) + ")");
+    s.Click(IDC_INPUT_FROM_FILE);
+    DeleteFileA(input.c_str());
+}
+
+void CheckForeignResults(Checks& checks, const Session& s) {
+    struct Result {
+        const char* input;
+        std::string bytes;
+        std::string shown;  // UTF-8
+        const char* what;
+    };
+    std::string random = RandomBytes(3000, false);
+    const Result results[] = {
+        {"=E3=80=82", "\xE3\x80\x82", "\xE3\x80\x82", "a UTF-8 result"},
+        {"=CA=FD=BE=DD", "\xCA\xFD\xBE\xDD", "\xE6\x95\xB0\xE6\x8D\xAE", "a GBK result"},
+    };
+    // Read back through the clipboard: another process's WM_GETTEXT passes
+    // through UTF-16 and the code page, which would change the bytes.
+    for (const Result& result : results) {
+        RunToBoxOfLength(s, IDC_QP_DECODE, result.input, result.bytes.size());
+        SelectAndCopyOutput(s);
+        checks.ExpectText(ClipboardBytes(CF_TEXT), result.bytes,
+                          std::string(result.what) + ": copied as its bytes");
+        checks.ExpectText(ClipboardBytes(CF_UNICODETEXT), Utf16Bytes(result.shown, CP_UTF8),
+                          std::string(result.what) + ": copied as the text shown");
+    }
+    // Neither UTF-8 nor GB18030: every byte stays, and shows.
+    RunToBoxOfLength(s, IDC_BASE64_DECODE, Base64Of(random), random.size());
+    SelectAndCopyOutput(s);
+    checks.Expect(ClipboardBytes(CF_TEXT) == random, "random bytes: copied exactly");
+    checks.Expect(ClipboardBytes(CF_UNICODETEXT).size() >= 2 * 1000,
+                  "random bytes: copied as shown, none lost");
+}
+
 }  // namespace
 
-void CheckTextBoxes(Checks& checks, const std::string& program, const std::string& /*workDir*/) {
+void CheckTextBoxes(Checks& checks, const std::string& program, const std::string& workDir) {
     Session s;
     checks.Expect(Launch(s, program), "text boxes: quillet.exe starts");
     if (s.dialog != nullptr) {
         CheckLongPaste(checks, s);
         CheckSelectAllInInput(checks, s);
+        checks.ExpectText(ClassOf(s.Item(IDC_OUTPUT_TEXT)), "QuilletOutputView",
+                          "the output box is the output view");
+        CheckForeignResults(checks, s);
+        CheckLargeResultCopied(checks, s, workDir);
         PostMessageA(s.dialog, WM_CLOSE, 0, 0);
         checks.Expect(EndsWithZero(s), "text boxes: the program ends with 0");
     }
