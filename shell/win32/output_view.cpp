@@ -574,6 +574,8 @@ LRESULT OutputView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = end;
             return MAKELRESULT(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
         }
+        case EM_GETLINECOUNT:
+            return static_cast<LRESULT>(model_.Lines().Count());
         case EM_SETLIMITTEXT:
             return 0;  // it holds whatever it is given
         case WM_LBUTTONDOWN:

@@ -10,8 +10,9 @@ namespace quillet {
 // so a result of any size shows at once. It scrolls by its scroll bars, the
 // wheel and the keys; the mouse and Shift with the keys select, a double click
 // selects a line, Ctrl+A selects all and Ctrl+C (or WM_COPY) copies. It
-// answers WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH in bytes, and
-// EM_GETSEL and EM_SETSEL in byte offsets, as the edit control it replaces.
+// answers WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH in bytes, EM_GETSEL and
+// EM_SETSEL in byte offsets, and EM_GETLINECOUNT, as the edit control it
+// replaces.
 
 // Puts an output view in the place of the dialog's control `id`: the same
 // position, size, styles, font and place in the Tab order. Returns the view.

@@ -52,10 +52,14 @@ double PeakMegabytes(HANDLE process) {
     return static_cast<double>(counters.PeakWorkingSetSize) / 1e6;
 }
 
-DWORD_PTR LengthOf(HWND window) {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kLongestRun, &length);
-    return length;
+// The box's line count, which a text set at once changes at once. Its text
+// length would do as well, were it not that the window system answers another
+// process's question about the length by fetching the whole text and
+// converting it, a cost of its own for hundreds of megabytes.
+DWORD_PTR LinesIn(HWND box) {
+    DWORD_PTR lines = 0;
+    SendMessageTimeoutA(box, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, kLongestRun, &lines);
+    return lines;
 }
 
 struct Figures {
@@ -94,7 +98,7 @@ void Print(const char* what, const Figures& figures) {
 
 // Base64 of `input`, to the box or to a file.
 void MeasureEncode(const std::string& program, const std::string& input, const std::string& workDir,
-                   size_t resultSize, const char* size) {
+                   const char* size) {
     std::string output = workDir + "measured.txt";
     auto fromFile = [&](const Session& s) {
         s.Click(IDC_INPUT_FROM_FILE);
@@ -106,9 +110,8 @@ void MeasureEncode(const std::string& program, const std::string& input, const s
         SetTextOf(s.Item(IDC_OUTPUT_FILE), output);
     };
     auto click = [](const Session& s) { PostClick(s.dialog, IDC_BASE64_ENCODE); };
-    Figures box = Measure(program, fromFile, click, [&](const Session& s) {
-        return LengthOf(s.Item(IDC_OUTPUT_TEXT)) >= resultSize;
-    });
+    Figures box = Measure(program, fromFile, click,
+                          [](const Session& s) { return LinesIn(s.Item(IDC_OUTPUT_TEXT)) > 1; });
     Figures file =
         Measure(program, toFile, click, [](const Session& s) { return !s.MessageBoxes().empty(); });
     Print((std::string(size) + " Base64 result into the box").c_str(), box);
@@ -123,7 +126,7 @@ void MeasureDrop(const std::string& program, const std::string& workDir, size_t 
     Figures dropped = Measure(
         program, [](const Session&) {},
         [&](const Session& s) { PostRemoteDrop(s.process.hProcess, s.dialog, {path}); },
-        [&](const Session& s) { return LengthOf(s.Item(IDC_INPUT_TEXT)) >= size; });
+        [](const Session& s) { return LinesIn(s.Item(IDC_INPUT_TEXT)) > 1; });
     Print(what, dropped);
     DeleteFileA(path.c_str());
 }
@@ -140,7 +143,7 @@ void MeasurePaste(const std::string& program) {
             SetTextOf(s.Item(IDC_OUTPUT_TEXT), "(waiting)");
             PostClick(s.dialog, IDC_MD5);
         },
-        [](const Session& s) { return LengthOf(s.Item(IDC_OUTPUT_TEXT)) == 32; });
+        [](const Session& s) { return TextOf(s.Item(IDC_OUTPUT_TEXT)).size() == 32; });
     Print("100,000-character paste, then MD5", paste);
 }
 
@@ -160,8 +163,7 @@ void MeasureWindow(const std::string& program, const std::string& workDir) {
     for (const Size& size : {Size{7500000, "10 MB"}, Size{75000000, "100 MB"}}) {
         std::string input = workDir + "measured-input.bin";
         WriteBytes(input, RandomBytes(size.inputBytes));
-        size_t resultSize = (size.inputBytes + 2) / 3 * 4;
-        MeasureEncode(program, input, workDir, resultSize, size.name);
+        MeasureEncode(program, input, workDir, size.name);
         DeleteFileA(input.c_str());
     }
     MeasureDrop(program, workDir, 10000000, "10 MB mail text dropped into the input box");
