@@ -85,6 +85,16 @@ std::string Base64Of(const std::string& bytes) {
     return encoded ? std::string(reinterpret_cast<const char*>(encoded.get()), length) : "";
 }
 
+void CheckTabLeavesOutput(Checks& checks, const Session& s) {
+    // A round of the checkbox leaves the focus in the output box.
+    s.Click(IDC_OUTPUT_TO_FILE);
+    s.Click(IDC_OUTPUT_TO_FILE);
+    checks.Expect(s.FocusOn(IDC_OUTPUT_TEXT), "the output box takes the focus");
+    PostMessageA(s.Item(IDC_OUTPUT_TEXT), WM_KEYDOWN, VK_TAB, 0);
+    PostMessageA(s.Item(IDC_OUTPUT_TEXT), WM_KEYUP, VK_TAB, 0);
+    checks.Expect(s.FocusOn(IDC_BASE64_ENCODE), "Tab leaves the output box for the next button");
+}
+
 // Runs `button` over `input` and waits for a result of `length` bytes.
 void RunToBoxOfLength(const Session& s, int button, const std::string& input, size_t length) {
     HWND output = s.Item(IDC_OUTPUT_TEXT);
@@ -167,6 +177,7 @@ void CheckTextBoxes(Checks& checks, const std::string& program, const std::strin
         CheckSelectAllInInput(checks, s);
         checks.ExpectText(ClassOf(s.Item(IDC_OUTPUT_TEXT)), "QuilletOutputView",
                           "the output box is the output view");
+        CheckTabLeavesOutput(checks, s);
         CheckForeignResults(checks, s);
         CheckLargeResultCopied(checks, s, workDir);
         PostMessageA(s.dialog, WM_CLOSE, 0, 0);

@@ -1,8 +1,9 @@
 // Drives the Windows build through its windows, under Wine or on Windows:
-//   win32_driver.exe [--measure] [path\to\quillet.exe]
+//   win32_driver.exe [--measure | --show-large-result] [path\to\quillet.exe]
 // (by default the quillet.exe beside the driver). Prints one line per check and
 // a closing count; exits non-zero when a check failed. With --measure it times
-// large runs on the window instead and prints their table.
+// large runs on the window instead and prints their table; with
+// --show-large-result it leaves the window showing a 10 MB result, for a picture.
 #include <cstdio>
 #include <string>
 
@@ -50,15 +51,19 @@ void RemoveWorkDir(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool measure = argc > 1 && std::string(argv[1]) == "--measure";
-    if (measure) {
+    std::string mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+    if (!mode.empty()) {
         --argc;
         ++argv;
     }
     std::string program = argc > 1 ? argv[1] : ProgramBesideDriver();
-    if (measure) {
+    if (mode == "--measure" || mode == "--show-large-result") {
         std::string workDir = MakeWorkDir();
-        quillet::driver::MeasureWindow(program, workDir);
+        if (mode == "--measure") {
+            quillet::driver::MeasureWindow(program, workDir);
+        } else {
+            quillet::driver::ShowLargeResult(program, workDir);
+        }
         RemoveWorkDir(workDir);
         return 0;
     }

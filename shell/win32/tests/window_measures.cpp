@@ -149,6 +149,26 @@ void MeasurePaste(const std::string& program) {
 
 }  // namespace
 
+void ShowLargeResult(const std::string& program, const std::string& workDir) {
+    Session s;
+    if (!Launch(s, program)) return;
+    std::string input = workDir + "shown-input.bin";
+    WriteBytes(input, RandomBytes(7500000));
+    s.Click(IDC_INPUT_FROM_FILE);
+    SetTextOf(s.Item(IDC_INPUT_FILE), input);
+    PostClick(s.dialog, IDC_BASE64_ENCODE);
+    HWND output = s.Item(IDC_OUTPUT_TEXT);
+    WaitUntil([&] { return LinesIn(output) > 1; }, kLongestRun);
+    // Down a page and a half, then a selection dragged over three lines.
+    for (int line = 0; line < 20; ++line) PostMessageA(output, WM_VSCROLL, SB_LINEDOWN, 0);
+    PostMessageA(output, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 20));
+    PostMessageA(output, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 50));
+    PostMessageA(output, WM_LBUTTONUP, 0, MAKELPARAM(200, 50));
+    WaitForSingleObject(s.process.hProcess, 120000);
+    Finish(s);
+    DeleteFileA(input.c_str());
+}
+
 void MeasureWindow(const std::string& program, const std::string& workDir) {
     std::printf("| %-44s | %9s | %9s | %10s |\n", "run", "time", "WM_NULL", "peak memory");
     std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(11, '-').c_str(),

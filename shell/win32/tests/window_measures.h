@@ -9,4 +9,9 @@ namespace quillet::driver {
 // program's peak memory. Figures only; nothing is judged.
 void MeasureWindow(const std::string& program, const std::string& workDir);
 
+// Starts quillet.exe with a 10 MB Base64 result in its box, scrolled down and
+// partly selected, and leaves it so for a picture until it ends, at most two
+// minutes.
+void ShowLargeResult(const std::string& program, const std::string& workDir);
+
 }  // namespace quillet::driver
