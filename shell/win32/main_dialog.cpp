@@ -94,6 +94,7 @@ void FinishRun(HWND window, MainDialogState& state) {
     }
     state.job = nullptr;
     state.busy = false;
+    DragAcceptFiles(window, TRUE);
     RefreshCursor();
     if (state.closeAfterRun) OnClose(window);
 }
@@ -102,6 +103,8 @@ void FinishRun(HWND window, MainDialogState& state) {
 void RunInBackground(HWND window, MainDialogState& state, Job job) {
     state.busy = true;
     state.job = std::move(job);
+    // The pointer then shows that a drop would not be taken.
+    DragAcceptFiles(window, FALSE);
     RefreshCursor();
     // _beginthreadex rather than CreateThread: the run calls into the C runtime.
     uintptr_t worker = _beginthreadex(nullptr, 0, RunJob, &state, 0, nullptr);

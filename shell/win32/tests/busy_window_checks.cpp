@@ -28,6 +28,7 @@ void CheckPressesIgnored(Checks& checks, const Session& s, const std::string& in
     PostMessageA(s.dialog, WM_COMMAND, MAKEWPARAM(IDC_EXIT, BN_CLICKED), 0);
     std::string output;
     WaitUntil([&] { return (output = TextOf(s.Item(IDC_OUTPUT_TEXT))) != "(waiting)"; });
+    s.WaitUntilIdle();
     Pause(500);
     checks.ExpectText(TextOf(s.Item(IDC_OUTPUT_TEXT)), kLongInputDigest,
                       "busy: only the first run took place");
@@ -56,6 +57,9 @@ void CheckCloseWhileBusy(Checks& checks, const std::string& program, const std::
     SetTextOf(s.Item(IDC_OUTPUT_FILE), output);
     PostClick(s.dialog, IDC_MD5);
     PostMessageA(s.dialog, WM_CLOSE, 0, 0);
+    checks.Expect(
+        WaitUntil([&] { return !(GetWindowLongA(s.dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES); }),
+        "busy: the window takes no dropped files");
     checks.ExpectText(s.AnswerMessageBox(), WithName(kMsgWriteSucceeded, output),
                       "close while busy: the run goes on to its message");
     checks.Expect(EndsWithZero(s), "close while busy: the program ends with 0 after the run");

@@ -85,6 +85,7 @@ std::string RunToBox(const Session& s, int button, const std::string& input) {
         output = TextOf(s.Item(IDC_OUTPUT_TEXT));
         return output != sentinel;
     });
+    s.WaitUntilIdle();
     return output;
 }
 
@@ -189,6 +190,7 @@ void CheckRunsFromFile(Checks& checks, const Session& s, const std::string& work
     SetTextOf(s.Item(IDC_OUTPUT_TEXT), "(waiting)");
     PostClick(s.dialog, IDC_BASE64_ENCODE);
     WaitUntil([&] { return TextOf(s.Item(IDC_OUTPUT_TEXT)) != "(waiting)"; });
+    s.WaitUntilIdle();
     checks.ExpectText(TextOf(s.Item(IDC_OUTPUT_TEXT)),
                       "bGluZSBvbmUNCmxpbmUgdHdvGgB0YWlsDQo=", "from file: every byte read");
 
@@ -232,6 +234,7 @@ void CheckDrops(Checks& checks, const Session& s, const std::string& workDir) {
     SetTextOf(s.Item(IDC_INPUT_FILE), "");
     PostRemoteDrop(process, s.dialog, {first});
     WaitUntil([&] { return TextOf(s.Item(IDC_INPUT_FILE)) == first; });
+    s.WaitUntilIdle();
     checks.ExpectText(TextOf(s.Item(IDC_INPUT_FILE)), first, "drop in file mode: name in the box");
     checks.ExpectText(TextOf(s.Item(IDC_INPUT_TEXT)), "untouched",
                       "drop in file mode: input box untouched");
@@ -239,6 +242,7 @@ void CheckDrops(Checks& checks, const Session& s, const std::string& workDir) {
     s.Click(IDC_INPUT_FROM_FILE);
     PostRemoteDrop(process, s.dialog, {first, second});
     WaitUntil([&] { return TextOf(s.Item(IDC_INPUT_TEXT)) != "untouched"; });
+    s.WaitUntilIdle();
     checks.ExpectText(TextOf(s.Item(IDC_INPUT_TEXT)), "数据\r\nsecond line",
                       "drop of two files in text mode: the first one's contents");
 

@@ -34,13 +34,19 @@ struct Session {
     std::vector<HWND> MessageBoxes() const {
         return TopLevelWindows(process.dwProcessId, kDialogClass, kAppCaption, dialog);
     }
-    // Waits for a message box of the dialog, reads it and presses its OK button.
+    // Waits until no run is under way: the dialog takes dropped files again.
+    bool WaitUntilIdle() const {
+        return WaitUntil([&] { return (GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES); });
+    }
+    // Waits for a message box of the dialog, reads it, presses its OK button
+    // and waits for the run that showed it to end.
     std::string AnswerMessageBox() const {
         HWND box = WaitForTopLevel(process.dwProcessId, kDialogClass, kAppCaption, dialog);
         if (box == nullptr) return "<no message box>";
         std::string text = MessageBoxText(box);
         PostClick(box, IDOK);
         WaitUntil([&] { return !IsWindow(box); });
+        WaitUntilIdle();
         return text;
     }
 };

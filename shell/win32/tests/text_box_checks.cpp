@@ -48,6 +48,7 @@ void CheckLongPaste(Checks& checks, const Session& s) {
     PostClick(s.dialog, IDC_MD5);
     std::string digest;
     WaitUntil([&] { return (digest = TextOf(s.Item(IDC_OUTPUT_TEXT))) != "(waiting)"; });
+    s.WaitUntilIdle();
     checks.ExpectText(digest, Md5Of(pasted), "long paste: MD5 of all of it");
 }
 
@@ -102,6 +103,7 @@ void RunToBoxOfLength(const Session& s, int button, const std::string& input, si
     SetTextOf(s.Item(IDC_INPUT_TEXT), input);
     PostClick(s.dialog, button);
     WaitUntil([&] { return Send(output, WM_GETTEXTLENGTH) == length; });
+    s.WaitUntilIdle();
 }
 
 // Selects all of the output box with Ctrl+A and copies it with Ctrl+C.
@@ -123,6 +125,7 @@ void CheckLargeResultCopied(Checks& checks, const Session& s, const std::string&
     SetTextOf(output, "");
     PostClick(s.dialog, IDC_BASE64_ENCODE);
     bool shown = WaitUntil([&] { return Send(output, WM_GETTEXTLENGTH) == expected.size(); });
+    s.WaitUntilIdle();
     checks.Expect(shown, "10 MB result: all of it in the output box");
     SelectAndCopyOutput(s);
     DWORD start = 1;
