@@ -79,6 +79,8 @@ private:
     int scrollX_ = 0;
     int wheelRest_ = 0;
     bool focused_ = false;
+    // The system counts hides and shows of the caret; this keeps them paired.
+    bool caretShown_ = false;
 };
 
 int OutputView::Advance(const DisplayUnit& unit, int x) {
@@ -251,12 +253,16 @@ void OutputView::PlaceCaret() {
     size_t line = model_.Lines().LineOf(model_.Caret());
     int x = XOf(model_.Caret()) + kLeftMargin - scrollX_;
     long long row = static_cast<long long>(line) - static_cast<long long>(firstLine_);
-    if (row < 0 || row > VisibleRows()) {
-        HideCaret(window_);
-        return;
+    bool inView = row >= 0 && row <= VisibleRows();
+    if (inView) SetCaretPos(x, static_cast<int>(row) * lineHeight_);
+    if (inView != caretShown_) {
+        if (inView) {
+            ShowCaret(window_);
+        } else {
+            HideCaret(window_);
+        }
+        caretShown_ = inView;
     }
-    SetCaretPos(x, static_cast<int>(row) * lineHeight_);
-    ShowCaret(window_);
 }
 
 void OutputView::MoveCaret(size_t to, bool extend) {
@@ -519,6 +525,7 @@ LRESULT OutputView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
             focused_ = true;
             CreateCaret(window_, nullptr, 1, lineHeight_);
+            caretShown_ = false;
             PlaceCaret();
             InvalidateRect(window_, nullptr, TRUE);
             return 0;
