@@ -1,6 +1,7 @@
 #include "shell/win32/tests/text_box_checks.h"
 
 #include <string>
+#include <utility>
 
 #include "codec/base64.h"
 #include "codec/byte_buffer.h"
@@ -170,6 +171,42 @@ void CheckForeignResults(Checks& checks, const Session& s) {
                   "random bytes: copied as shown, none lost");
 }
 
+std::pair<DWORD, DWORD> SelectionOf(HWND box) {
+    DWORD start = 0;
+    DWORD end = 0;
+    Send(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+}
+
+// The mouse and the keys that need no modifier, on a text of two lines.
+void CheckOutputSelection(Checks& checks, const Session& s) {
+    HWND output = s.Item(IDC_OUTPUT_TEXT);
+    RunToBoxOfLength(s, IDC_QP_DECODE, "abc=0D=0Adef", 8);
+    Send(output, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    Send(output, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 2000));
+    Send(output, WM_LBUTTONUP, 0, MAKELPARAM(300, 2000));
+    checks.Expect(SelectionOf(output) == std::make_pair<DWORD, DWORD>(0, 8),
+                  "output view: a drag past the end selects all of it");
+    Send(output, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 1));
+    checks.Expect(SelectionOf(output) == std::make_pair<DWORD, DWORD>(0, 5),
+                  "output view: a double click selects the line and its break");
+    struct Key {
+        WPARAM key;
+        DWORD caret;
+    };
+    // From the end of the selection, the caret after each key.
+    const Key keys[] = {{VK_END, 8},  {VK_HOME, 5}, {VK_LEFT, 3},
+                        {VK_DOWN, 8}, {VK_UP, 3},   {VK_RIGHT, 5}};
+    for (const Key& key : keys) {
+        Send(output, WM_KEYDOWN, key.key, 0);
+        auto [start, end] = SelectionOf(output);
+        checks.Expect(start == key.caret && end == key.caret,
+                      "output view: key " + std::to_string(key.key) + " puts the caret at " +
+                          std::to_string(key.caret) + " (got " + std::to_string(start) + ", " +
+                          std::to_string(end) + ")");
+    }
+}
+
 }  // namespace
 
 void CheckTextBoxes(Checks& checks, const std::string& program, const std::string& workDir) {
@@ -182,6 +219,7 @@ void CheckTextBoxes(Checks& checks, const std::string& program, const std::strin
                           "the output box is the output view");
         CheckTabLeavesOutput(checks, s);
         CheckForeignResults(checks, s);
+        CheckOutputSelection(checks, s);
         CheckLargeResultCopied(checks, s, workDir);
         PostMessageA(s.dialog, WM_CLOSE, 0, 0);
         checks.Expect(EndsWithZero(s), "text boxes: the program ends with 0");
