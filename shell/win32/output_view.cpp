@@ -510,9 +510,15 @@ LRESULT OutputView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(font_);
-        case WM_GETDLGCODE:
-            // The arrows and Ctrl+A, Ctrl+C here; Tab, Enter and Escape to the dialog.
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_GETDLGCODE: {
+            // The arrows and Ctrl+A, Ctrl+C here; Tab and Escape to the dialog.
+            // Enter too stays here, as in the edit control the template names
+            // with ES_WANTRETURN: in the dialog it would press "退出".
+            const auto* pending = reinterpret_cast<const MSG*>(lParam);
+            bool enter = pending != nullptr && pending->message == WM_KEYDOWN &&
+                         pending->wParam == VK_RETURN;
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (enter ? DLGC_WANTMESSAGE : 0);
+        }
         case WM_ERASEBKGND:
             return 1;  // painted with the text
         case WM_PAINT:

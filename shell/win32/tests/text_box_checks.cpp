@@ -95,6 +95,13 @@ void CheckTabLeavesOutput(Checks& checks, const Session& s) {
     PostMessageA(s.Item(IDC_OUTPUT_TEXT), WM_KEYDOWN, VK_TAB, 0);
     PostMessageA(s.Item(IDC_OUTPUT_TEXT), WM_KEYUP, VK_TAB, 0);
     checks.Expect(s.FocusOn(IDC_BASE64_ENCODE), "Tab leaves the output box for the next button");
+    s.Click(IDC_OUTPUT_TO_FILE);
+    s.Click(IDC_OUTPUT_TO_FILE);
+    PostMessageA(s.Item(IDC_OUTPUT_TEXT), WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageA(s.Item(IDC_OUTPUT_TEXT), WM_KEYUP, VK_RETURN, 0);
+    Pause(300);
+    checks.Expect(s.Running() && s.FocusOn(IDC_OUTPUT_TEXT),
+                  "Enter in the output box does not press the exit button");
 }
 
 // Runs `button` over `input` and waits for a result of `length` bytes.
