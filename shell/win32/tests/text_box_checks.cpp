@@ -1,11 +1,13 @@
 #include "shell/win32/tests/text_box_checks.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "codec/base64.h"
 #include "codec/byte_buffer.h"
 #include "codec/md5.h"
+#include "shell/win32/tests/answer_probe.h"
 #include "shell/win32/tests/clipboard.h"
 #include "shell/win32/tests/session.h"
 
@@ -131,9 +133,13 @@ void CheckLargeResultCopied(Checks& checks, const Session& s, const std::string&
     SetTextOf(s.Item(IDC_INPUT_FILE), input);
     HWND output = s.Item(IDC_OUTPUT_TEXT);
     SetTextOf(output, "");
+    AnswerProbe probe(s.dialog);
     PostClick(s.dialog, IDC_BASE64_ENCODE);
     bool shown = WaitUntil([&] { return Send(output, WM_GETTEXTLENGTH) == expected.size(); });
     s.WaitUntilIdle();
+    // A figure for the log, not a check: timings depend on the machine.
+    std::printf("     longest wait for WM_NULL during the 10 MB run: %.2f s\n",
+                probe.Stop() / 1000);
     checks.Expect(shown, "10 MB result: all of it in the output box");
     SelectAndCopyOutput(s);
     DWORD start = 1;
