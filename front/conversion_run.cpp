@@ -17,6 +17,9 @@ void RunConversion(DialogSurface& surface, AllocatingCodec codec, const char* ma
         surface.Warn(malformedMessage != nullptr ? malformedMessage : kMsgTooLarge);
         return;
     }
+    // The input is done with: a box that keeps a copy of the result then never
+    // holds input, result and copy at once.
+    input.reset();
     DeliverOutput(surface, result.get(), resultLength);
 }
 

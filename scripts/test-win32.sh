@@ -4,17 +4,22 @@
 # quillet-cli.exe against the Linux quillet-cli; then packs the Windows zip,
 # checks its contents and starts the window from it.
 #
-#   scripts/test-win32.sh [--screenshot FILE.png]
+#   scripts/test-win32.sh [--screenshot FILE.png | --measure]
 #
 # --screenshot also saves a picture of the running program, drawn by Wine in a
 # desktop window of its own so that the title bar shows (needs ImageMagick).
+# --measure times large runs on the window instead of checking (a few minutes)
+# and prints their table: time, longest wait for WM_NULL, peak memory.
 # Exits non-zero when the build or any check fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 screenshot=""
+measure=""
 if [[ ${1:-} == --screenshot ]]; then
     screenshot=$(realpath -m "${2:?--screenshot needs a file name}")
+elif [[ ${1:-} == --measure ]]; then
+    measure=1
 fi
 
 "$root/scripts/install-deps.sh" win32
@@ -75,6 +80,12 @@ for face in 宋体 SimSun; do
     timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
         /v "$face" /d "AR PL UMing CN" /f >/dev/null
 done
+
+if [[ -n $measure ]]; then
+    echo "== timing quillet.exe (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+    timeout 3600 wine "$program_dir/win32_driver.exe" --measure
+    exit
+fi
 
 echo "== driving quillet.exe"
 status=0

@@ -13,6 +13,7 @@
 
 #include "front/command_dispatch.h"
 #include "front/control_ids.h"
+#include "shell/common/conversion_commands.h"
 #include "shell/common/dropped_file.h"
 #include "shell/qt/app_icon.h"
 #include "shell/qt/resource_script.h"
@@ -51,20 +52,6 @@ bool AcceptAsCopy(QDropEvent* event, bool busy) {
     }
     event->accept();
     return true;
-}
-
-// The commands whose reading, coding and writing may take a while.
-bool IsConversion(int id) {
-    switch (id) {
-        case IDC_BASE64_ENCODE:
-        case IDC_BASE64_DECODE:
-        case IDC_QP_ENCODE:
-        case IDC_QP_DECODE:
-        case IDC_MD5:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // The input by which a button or checkbox is pressed.
@@ -129,7 +116,7 @@ void MainDialog::Command(int id, int notification) {
     // Nothing runs twice, nor starts while another run is under way.
     if (busy_) return;
     uintptr_t wParam = (static_cast<uintptr_t>(notification) << 16) | (id & 0xFFFF);
-    if (IsConversion(id)) {
+    if (IsConversionCommand(id)) {
         RunInBackground([wParam](DialogSurface& surface) { OnCommand(surface, wParam, 0); });
         return;
     }

@@ -7,108 +7,18 @@
 
 #include "front/messages.h"
 #include "shell/win32/tests/remote_drop.h"
+#include "shell/win32/tests/session.h"
 #include "shell/win32/tests/window_probe.h"
-
-// After <windows.h>, whose types it uses.
-#include <winioctl.h>
 
 namespace quillet::driver {
 namespace {
 
-constexpr char kDialogClass[] = "#32770";
 // The common dialogs' file name field: an edit in older dialogs (edt1), a combo
 // box with an edit in newer ones (cmb13).
 constexpr int kFileNameEdit = 0x480;
 constexpr int kFileNameCombo = 0x47c;
 // Its file type list (cmb1), which shows the chosen filter's description.
 constexpr int kFileTypeCombo = 0x470;
-
-// One running quillet.exe and its main dialog.
-struct Session {
-    PROCESS_INFORMATION process{};
-    HWND dialog = nullptr;
-
-    HWND Item(int id) const { return GetDlgItem(dialog, id); }
-    bool Shown(int id) const { return IsWindowVisible(Item(id)) != FALSE; }
-    bool Checked(int id) const {
-        DWORD_PTR state = 0;
-        SendMessageTimeoutA(Item(id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kPatience, &state);
-        return state == BST_CHECKED;
-    }
-    bool Running() const { return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; }
-    bool FocusOn(int id) const {
-        return WaitUntil([&] { return FocusIn(dialog) == Item(id); }, 3000);
-    }
-    // A click handled before this returns: for controls whose handler opens nothing modal.
-    void Click(int id) const {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutA(Item(id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kPatience, &result);
-    }
-    std::vector<HWND> MessageBoxes() const {
-        return TopLevelWindows(process.dwProcessId, kDialogClass, kAppCaption, dialog);
-    }
-    // Waits for a message box of the dialog, reads it and presses its OK button.
-    std::string AnswerMessageBox() const {
-        HWND box = WaitForTopLevel(process.dwProcessId, kDialogClass, kAppCaption, dialog);
-        if (box == nullptr) return "<no message box>";
-        std::string text = MessageBoxText(box);
-        PostClick(box, IDOK);
-        WaitUntil([&] { return !IsWindow(box); });
-        return text;
-    }
-};
-
-bool Launch(Session& session, const std::string& program) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string commandLine = "\"" + program + "\"";
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &session.process)) {
-        return false;
-    }
-    WaitForInputIdle(session.process.hProcess, kPatience);
-    session.dialog = WaitForTopLevel(session.process.dwProcessId, kDialogClass, kAppCaption);
-    return session.dialog != nullptr;
-}
-
-void Finish(Session& session) {
-    if (session.process.hProcess == nullptr) return;
-    if (session.Running()) TerminateProcess(session.process.hProcess, 1);
-    CloseHandle(session.process.hThread);
-    CloseHandle(session.process.hProcess);
-    session.process = {};
-}
-
-bool EndsWithZero(Session& session) {
-    if (WaitForSingleObject(session.process.hProcess, kPatience) != WAIT_OBJECT_0) return false;
-    DWORD code = 1;
-    GetExitCodeProcess(session.process.hProcess, &code);
-    return code == 0;
-}
-
-std::string WithName(const char* format, const std::string& name) {
-    char message[kMessageCapacity];
-    std::snprintf(message, sizeof message, format, name.c_str());
-    return message;
-}
-
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-std::string ReadBytes(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "<cannot open>";
-    std::string bytes;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    std::fclose(file);
-    return bytes;
-}
 
 void CheckStartUp(Checks& checks, const Session& s) {
     checks.Expect((GetWindowLongA(s.dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0,
@@ -175,6 +85,7 @@ std::string RunToBox(const Session& s, int button, const std::string& input) {
         output = TextOf(s.Item(IDC_OUTPUT_TEXT));
         return output != sentinel;
     });
+    s.WaitUntilIdle();
     return output;
 }
 
@@ -217,20 +128,6 @@ void CheckRunsToBox(Checks& checks, const Session& s) {
         checks.ExpectText(TextOf(s.Item(IDC_OUTPUT_TEXT)), "kept",
                           std::string(bad.what) + ": output kept");
     }
-}
-
-// A file of `size` bytes that takes no room on the disk.
-bool MakeSparseFile(const std::string& path, long long size) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD ignored = 0;
-    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    return made;
 }
 
 // Whether a temporary file of the writer is left in `folder`.
@@ -293,6 +190,7 @@ void CheckRunsFromFile(Checks& checks, const Session& s, const std::string& work
     SetTextOf(s.Item(IDC_OUTPUT_TEXT), "(waiting)");
     PostClick(s.dialog, IDC_BASE64_ENCODE);
     WaitUntil([&] { return TextOf(s.Item(IDC_OUTPUT_TEXT)) != "(waiting)"; });
+    s.WaitUntilIdle();
     checks.ExpectText(TextOf(s.Item(IDC_OUTPUT_TEXT)),
                       "bGluZSBvbmUNCmxpbmUgdHdvGgB0YWlsDQo=", "from file: every byte read");
 
@@ -336,6 +234,7 @@ void CheckDrops(Checks& checks, const Session& s, const std::string& workDir) {
     SetTextOf(s.Item(IDC_INPUT_FILE), "");
     PostRemoteDrop(process, s.dialog, {first});
     WaitUntil([&] { return TextOf(s.Item(IDC_INPUT_FILE)) == first; });
+    s.WaitUntilIdle();
     checks.ExpectText(TextOf(s.Item(IDC_INPUT_FILE)), first, "drop in file mode: name in the box");
     checks.ExpectText(TextOf(s.Item(IDC_INPUT_TEXT)), "untouched",
                       "drop in file mode: input box untouched");
@@ -343,6 +242,7 @@ void CheckDrops(Checks& checks, const Session& s, const std::string& workDir) {
     s.Click(IDC_INPUT_FROM_FILE);
     PostRemoteDrop(process, s.dialog, {first, second});
     WaitUntil([&] { return TextOf(s.Item(IDC_INPUT_TEXT)) != "untouched"; });
+    s.WaitUntilIdle();
     checks.ExpectText(TextOf(s.Item(IDC_INPUT_TEXT)), "数据\r\nsecond line",
                       "drop of two files in text mode: the first one's contents");
 
