@@ -33,7 +33,6 @@ constexpr size_t kLongestBoundaryScan = size_t{64} << 10;
 constexpr size_t kSurroundingBytes = 1024;
 // A mouse selection up to this size also becomes the primary selection.
 constexpr size_t kLargestPrimarySelection = size_t{4} << 20;
-constexpr char16_t kStandIn = 0xFFFD;
 
 bool CarriesLocalFile(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return false;
@@ -48,9 +47,7 @@ bool IsWordByte(unsigned char byte) {
 }  // namespace
 
 InputView::InputView(bool wantsReturn, QWidget* parent)
-    : QAbstractScrollArea(parent),
-      wantsReturn_(wantsReturn),
-      decoder_(DecoderFor(DisplayEncoding::kUtf8)) {
+    : QAbstractScrollArea(parent), wantsReturn_(wantsReturn) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
@@ -66,7 +63,6 @@ void InputView::SetBytes(std::string_view bytes) {
     if (zero) bytes = bytes.substr(0, static_cast<size_t>(zero - bytes.data()));
     document_.Reset(bytes);  // with no room for the text the box is left empty
     encoding_ = ChooseDisplayEncoding(bytes);
-    decoder_ = DecoderFor(encoding_);
     advances_.clear();
     anchor_ = caret_ = 0;
     wantedX_ = -1;
@@ -103,32 +99,19 @@ InputView::Glyph InputView::GlyphAt(const std::string& bytes, size_t index, size
                                     qreal x) const {
     auto byte = static_cast<unsigned char>(bytes[index]);
     size_t offset = base + index;
-    if (byte == '\t') {
+    if (byte >= 0x20 && byte < 0x7F)
+        return {offset, 1, x, asciiAdvance_[byte], QString(QChar(byte))};
+    DisplayUnit unit = DecodeDisplayUnit(std::string_view(bytes).substr(index), encoding_);
+    if (unit.kind == DisplayUnit::Kind::kTab) {
         qreal next = (std::floor(x / tabWidth_) + 1) * tabWidth_;
-        return {offset, 1, x, next - x, {}};
+        return {offset, unit.byteLength, x, next - x, {}};
     }
-    if (byte < 0x20 || byte == 0x7F) {  // a control character shows as its symbol
-        QString symbol(QChar(byte == 0x7F ? 0x2421 : 0x2400 + byte));
-        return {offset, 1, x, averageAdvance_, symbol};
-    }
-    if (byte < 0x80) return {offset, 1, x, asciiAdvance_[byte], QString(QChar(byte))};
-    std::string_view rest = std::string_view(bytes).substr(index);
-    size_t length = CharacterLength(rest, encoding_);
-    QString text;
-    if (length > 1) {
-        decoder_.resetState();
-        text = decoder_.decode(QByteArrayView(rest.data(), static_cast<qsizetype>(length)));
-    }
-    // A byte that forms no character shows as a stand-in of its own.
-    if (text.isEmpty() || (text.size() == 1 && text[0] == QChar(kStandIn))) {
-        length = 1;
-        text = QString(QChar(kStandIn));
-    }
+    QString text(reinterpret_cast<const QChar*>(unit.codeUnits), unit.codeUnitCount);
     auto cached = advances_.constFind(text);
     qreal advance =
         cached != advances_.constEnd() ? *cached : QFontMetricsF(font()).horizontalAdvance(text);
     if (cached == advances_.constEnd()) advances_.insert(text, advance);
-    return {offset, length, x, advance, text};
+    return {offset, unit.byteLength, x, advance, text};
 }
 
 template <typename Visit>
@@ -202,7 +185,7 @@ size_t InputView::NextBoundary(size_t offset) const {
     if (byte == '\r' && document_.ByteAt(offset + 1) == '\n') return offset + 2;
     if (byte < 0x80) return offset + 1;
     std::string bytes = document_.Bytes(offset, 4);
-    return offset + std::max<size_t>(1, CharacterLength(bytes, encoding_));
+    return offset + DecodeDisplayUnit(bytes, encoding_).byteLength;
 }
 
 size_t InputView::PreviousBoundary(size_t offset) const {
@@ -220,7 +203,7 @@ size_t InputView::PreviousBoundary(size_t offset) const {
     size_t last = 0;
     while (at < bytes.size()) {
         last = at;
-        at += std::max<size_t>(1, CharacterLength(std::string_view(bytes).substr(at), encoding_));
+        at += DecodeDisplayUnit(std::string_view(bytes).substr(at), encoding_).byteLength;
     }
     return from + last;
 }

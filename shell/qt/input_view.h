@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QString>
-#include <QStringDecoder>
 #include <array>
 #include <string>
 #include <string_view>
@@ -132,7 +131,6 @@ private:
     bool selecting_ = false;
     QString preedit_;
     int preeditCursor_ = 0;
-    mutable QStringDecoder decoder_;
     mutable QHash<QString, qreal> advances_;  // of the characters met so far
     std::array<qreal, 128> asciiAdvance_{};
     qreal tabWidth_ = 0;

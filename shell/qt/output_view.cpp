@@ -26,8 +26,7 @@ constexpr size_t kLargePage = size_t{2} << 20;
 
 }  // namespace
 
-OutputView::OutputView(QWidget* parent)
-    : QAbstractScrollArea(parent), decoder_(DecoderFor(DisplayEncoding::kUtf8)) {
+OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(true);
@@ -76,7 +75,6 @@ void OutputView::Store(const char* data, size_t size) {
     bytes_ = std::string_view(block, size);
     lines_.Build(bytes_);
     encoding_ = ChooseDisplayEncoding(bytes_);
-    decoder_ = DecoderFor(encoding_);
     anchor_ = cursor_ = 0;
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -160,10 +158,9 @@ OutputView::Glyph OutputView::GlyphAt(size_t offset, size_t lineEnd, qreal x) co
         return {1, next - x, {}};
     }
     if (byte < 0x80) return {1, asciiAdvance_[byte], {}};
-    size_t length =
-        CharacterLength(std::string_view(bytes_).substr(offset, lineEnd - offset), encoding_);
-    decoder_.resetState();
-    QString text = decoder_.decode(QByteArrayView(bytes_.data() + offset, length));
+    DisplayUnit unit = DecodeDisplayUnit(bytes_.substr(offset, lineEnd - offset), encoding_);
+    size_t length = unit.byteLength;
+    QString text(reinterpret_cast<const QChar*>(unit.codeUnits), unit.codeUnitCount);
     return {length, QFontMetricsF(font()).horizontalAdvance(text), text};
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/common/text_view/line_index.h"
 #include "shell/qt/display_encoding.h"
-#include "shell/qt/line_index.h"
 
 namespace quillet {
 
@@ -77,7 +77,6 @@ private:
     std::string_view bytes_;
     LineIndex lines_;
     DisplayEncoding encoding_ = DisplayEncoding::kUtf8;
-    mutable QStringDecoder decoder_;
     size_t anchor_ = 0;
     size_t cursor_ = 0;
     std::array<qreal, 128> asciiAdvance_{};

@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "front/control_ids.h"
-#include "shell/qt/line_index.h"
 #include "shell/qt/tests/main_dialog_fixture.h"
 
 namespace quillet::testing {
@@ -74,58 +73,6 @@ TEST_F(WindowTextTest, PastedQuotedPrintableFromMailDecodes) {
     QTest::keyClicks(Input(), "line2");
     Click(IDC_QP_ENCODE);
     EXPECT_EQ(OutputText(), "line1=0D=0Aline2");
-}
-
-TEST(LineIndexTest, BreaksLinesAtCrLfLfAndLoneCr) {
-    const struct {
-        std::string text;
-        std::vector<std::string> lines;
-    } cases[] = {
-        {"", {""}},
-        {"abc", {"abc"}},
-        {"a\r\nb", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb", {"a", "b"}},
-        {"a\r\r\nb", {"a", "", "b"}},
-        {"a\n\rb", {"a", "", "b"}},
-        {"a\r\n", {"a", ""}},
-        {"\r\n\r\n", {"", "", ""}},
-        {"a\r", {"a", ""}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        LineIndex index;
-        index.Build(c.text);
-        std::vector<std::string> lines;
-        for (size_t line = 0; line < index.Count(); ++line) {
-            lines.push_back(c.text.substr(index.Start(line), index.End(line) - index.Start(line)));
-            EXPECT_EQ(index.LineOf(index.Start(line)), line);
-        }
-        EXPECT_EQ(lines, c.lines);
-    }
-}
-
-TEST(LineIndexTest, FindsEveryLineOfALargeTextFromItsCheckpoints) {
-    // Short lines, mixed breaks, and lines far longer than a checkpoint's reach.
-    std::string text;
-    std::vector<size_t> starts{0};
-    const char* breaks[] = {"\r\n", "\n", "\r"};
-    for (size_t line = 0; line < 3000; ++line) {
-        text.append(line % 500 == 7 ? 10000 : line % 13, 'x');
-        text += breaks[line % 3];
-        starts.push_back(text.size());
-    }
-    LineIndex index;
-    index.Build(text);
-    ASSERT_EQ(index.Count(), starts.size());
-    EXPECT_EQ(index.LongestLine(), 10002u);
-    for (size_t line = 0; line < starts.size(); ++line) {
-        ASSERT_EQ(index.Start(line), starts[line]) << line;
-        ASSERT_EQ(index.LineOf(starts[line]), line);
-        if (line + 1 < starts.size()) {
-            ASSERT_EQ(index.LineOf(starts[line + 1] - 1), line);
-        }
-    }
 }
 
 TEST_F(WindowTextTest, TheOutputViewKeepsTheBytesUpToTheFirstZero) {
@@ -247,35 +194,6 @@ TEST_F(WindowTextTest, BytesNotValidUtf8ShowAsGb18030AndStayExact) {
     dialog->Surface().SetText(IDC_OUTPUT_TEXT, "中文");
     EXPECT_EQ(View()->Encoding(), DisplayEncoding::kUtf8);
     EXPECT_EQ(OutputText(), "中文");
-}
-
-TEST(DisplayEncodingTest, ValidatesUtf8Strictly) {
-    const struct {
-        std::string bytes;
-        bool valid;
-    } cases[] = {
-        {"", true},
-        {"plain ASCII, more than eight bytes long", true},
-        {"中文", true},
-        {"\xF0\x9F\x98\x80", true},
-        {"\xC0\xAF", false},          // overlong
-        {"\xED\xA0\x80", false},      // surrogate
-        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-        {"\xE4\xB8", false},          // cut short
-        {"abcdefgh\x80", false},
-        {"\xD6\xD0\xCE\xC4", false},  // GBK
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
-}
-
-TEST(DisplayEncodingTest, Gb18030CharactersAreNeverSplit) {
-    std::string_view text = "a\xD6\xD0\x81\x30\x81\x30\xFF";
-    EXPECT_EQ(CharacterLength(text.substr(0), DisplayEncoding::kGb18030), 1u);
-    EXPECT_EQ(CharacterLength(text.substr(1), DisplayEncoding::kGb18030), 2u);
-    EXPECT_EQ(CharacterLength(text.substr(3), DisplayEncoding::kGb18030), 4u);
-    EXPECT_EQ(CharacterLength(text.substr(7), DisplayEncoding::kGb18030), 1u);
-    EXPECT_EQ(DecodeForDisplay("\x81\x30\x81\x30", DisplayEncoding::kGb18030),
-              QString(QChar(0x80)));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/qt/line_index.h"
+#include "shell/common/text_view/line_index.h"
 
 #include <algorithm>
 #include <cstring>
