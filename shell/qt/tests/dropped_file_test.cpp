@@ -89,6 +89,16 @@ TEST_F(DropTest, TextModeKeepsTheFilesOwnBytesThroughEdits) {
     boxes->seen.clear();
 
     ASSERT_TRUE(DropFiles({WriteFile("gbk.txt", bytes)}));
+    // A letter typed and deleted again leaves the file's bytes, GB18030 or LF.
+    for (const QByteArray& dropped : {bytes, QByteArray("one\ntwo\n")}) {
+        ASSERT_TRUE(DropFiles({WriteFile("dropped.txt", dropped)}));
+        Input()->setFocus();
+        Input()->Select(5, 5);
+        QTest::keyClicks(Input(), "x");
+        QTest::keyClick(Input(), Qt::Key_Backspace);
+        EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), dropped.toStdString());
+    }
+    ASSERT_TRUE(DropFiles({WriteFile("gbk.txt", bytes)}));
     Input()->Select(SIZE_MAX, SIZE_MAX);
     QTest::keyClicks(Input(), "!");
     std::string edited = SurfaceText(IDC_INPUT_TEXT);
