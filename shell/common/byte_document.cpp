@@ -142,6 +142,8 @@ ByteDocument::ByteDocument() {
 }
 
 ByteDocument::~ByteDocument() = default;
+ByteDocument::ByteDocument(ByteDocument&&) noexcept = default;
+ByteDocument& ByteDocument::operator=(ByteDocument&&) noexcept = default;
 
 bool ByteDocument::Reset(std::string_view bytes) {
     blocks_.clear();

@@ -31,6 +31,9 @@ public:
     ~ByteDocument();
     ByteDocument(const ByteDocument&) = delete;
     ByteDocument& operator=(const ByteDocument&) = delete;
+    // A large text is built away from the window's thread and moved in.
+    ByteDocument(ByteDocument&&) noexcept;
+    ByteDocument& operator=(ByteDocument&&) noexcept;
 
     // Replaces the whole text with a copy of `bytes` and forgets the undo
     // history. False, with the document empty, when there is no memory for it.

@@ -1,7 +1,11 @@
 #include "shell/qt/gui_thread_surface.h"
 
 #include <QThread>
+#include <algorithm>
+#include <memory>
 #include <type_traits>
+
+#include "shell/qt/input_view.h"
 
 namespace quillet {
 
@@ -24,14 +28,28 @@ bool GuiThreadSurface::IsChecked(int id) {
 }
 
 int32_t GuiThreadSurface::TextLength(int id) {
+    if (id == inputBoxId_ && inputBox_)
+        return static_cast<int32_t>(std::min<size_t>(inputBox_->Document().Size(), INT32_MAX));
     return OnWindowThread([&] { return target_.TextLength(id); });
 }
 
 int32_t GuiThreadSurface::GetText(int id, char* buffer, int32_t capacity) {
+    if (id == inputBoxId_ && inputBox_) {
+        if (!buffer || capacity <= 0) return 0;
+        size_t count = inputBox_->Document().Read(0, static_cast<size_t>(capacity) - 1, buffer);
+        buffer[count] = '\0';
+        return static_cast<int32_t>(count);
+    }
     return OnWindowThread([&] { return target_.GetText(id, buffer, capacity); });
 }
 
 void GuiThreadSurface::SetText(int id, const char* text) {
+    if (id == inputBoxId_ && inputBox_) {
+        auto prepared = std::make_shared<InputView::PreparedText>(
+            InputView::Prepare(text ? std::string_view(text) : std::string_view()));
+        OnWindowThread([&] { inputBox_->SetPrepared(std::move(*prepared)); });
+        return;
+    }
     OnWindowThread([&] { target_.SetText(id, text); });
 }
 

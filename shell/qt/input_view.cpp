@@ -58,14 +58,26 @@ InputView::InputView(bool wantsReturn, QWidget* parent)
     UpdateScrollBars();
 }
 
-void InputView::SetBytes(std::string_view bytes) {
+InputView::PreparedText InputView::Prepare(std::string_view bytes) {
     auto* zero = static_cast<const char*>(std::memchr(bytes.data(), '\0', bytes.size()));
     if (zero) bytes = bytes.substr(0, static_cast<size_t>(zero - bytes.data()));
-    document_.Reset(bytes);  // with no room for the text the box is left empty
-    encoding_ = ChooseDisplayEncoding(bytes);
+    PreparedText text;
+    // With no room for the text the box is left empty.
+    if (text.document.Reset(bytes)) text.encoding = ChooseDisplayEncoding(bytes);
+    return text;
+}
+
+void InputView::SetBytes(std::string_view bytes) {
+    SetPrepared(Prepare(bytes));
+}
+
+void InputView::SetPrepared(PreparedText&& text) {
+    std::swap(document_, text.document);
+    encoding_ = text.encoding;
     advances_.clear();
     anchor_ = caret_ = 0;
     wantedX_ = -1;
+    preedit_.clear();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);

@@ -31,9 +31,21 @@ class InputView : public QAbstractScrollArea {
 public:
     explicit InputView(bool wantsReturn, QWidget* parent = nullptr);
 
+    // A text ready to go into the box: its document and how it shows. Built
+    // on any thread; the copy, the line index and the look at the encoding
+    // are what a large text costs.
+    struct PreparedText {
+        ByteDocument document;
+        DisplayEncoding encoding = DisplayEncoding::kUtf8;
+    };
+    // Takes a copy of `bytes` up to their first zero byte.
+    static PreparedText Prepare(std::string_view bytes);
+
     // Replaces the text with a copy of `bytes` up to their first zero byte, and
     // chooses how to show them; the undo history starts afresh.
     void SetBytes(std::string_view bytes);
+    // The same with a text prepared before; at once, whatever its size.
+    void SetPrepared(PreparedText&& text);
     const ByteDocument& Document() const { return document_; }
     DisplayEncoding Encoding() const { return encoding_; }
 

@@ -99,6 +99,7 @@ MainDialog::MainDialog(const DialogTemplate& tpl) {
     controls_ = BuildFromTemplate(*this, tpl);
     surface_ = std::make_unique<QtDialogSurface>(*this, controls_.byId);
     workerSurface_ = std::make_unique<GuiThreadSurface>(*surface_, *this);
+    workerSurface_->ReadInPlace(IDC_INPUT_TEXT, qobject_cast<InputView*>(Control(IDC_INPUT_TEXT)));
     ConnectCommands();
 }
 
