@@ -5,6 +5,9 @@
 //   input_box_freeze_bench paste MIB         pastes MIB MiB of mail text into the box
 //   input_box_freeze_bench keys FILE         after the drop: Ctrl+End, Page Up,
 //                                            Shift+Up, typing, Ctrl+Home, Ctrl+A
+//   input_box_freeze_bench show FILE SECONDS after the drop, a line typed at the
+//                                            end and three lines selected, shown
+//                                            for a screenshot
 // A thread of its own asks the window's thread every 5 ms to answer and notes
 // how long each answer took: the longest is the longest time the window did not
 // answer (repaint, take input, show the busy cursor). Prints that longest
@@ -129,7 +132,7 @@ void DropFile(MainDialog& dialog, const char* path) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: input_box_freeze_bench make FILE MIB | drop FILE | type-md5 FILE | "
-                 "paste MIB | keys FILE\n");
+                 "paste MIB | keys FILE | show FILE SECONDS\n");
     return 2;
 }
 
@@ -189,6 +192,18 @@ int main(int argc, char* argv[]) {
         Key(box, Qt::Key_Home, Qt::ControlModifier);
         Key(box, Qt::Key_A, Qt::ControlModifier);
         dialog->repaint();
+    } else if (mode == "show") {
+        // For a screenshot: an edit at the end of the dropped text, a
+        // selection across lines, then the window stays up a while.
+        Key(box, Qt::Key_End, Qt::ControlModifier);
+        Key(box, Qt::Key_Return);
+        for (QChar c : QStringLiteral("在 100 MiB 的邮件末尾输入: typed here"))
+            Key(box, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        for (int i = 0; i < 3; ++i) Key(box, Qt::Key_Up, Qt::ShiftModifier);
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < std::stol(argv[3]) * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     } else {
         return Usage();
     }
