@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,5 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               model.SelectedBytes());
     model.SelectAll();
     Check(model.SelectedBytes() == bytes);
+    // A copy's text never needs more code units than it has bytes.
+    for (auto encoding : {quillet::DisplayEncoding::kUtf8, quillet::DisplayEncoding::kGb18030}) {
+        std::unique_ptr<char16_t[]> text(new char16_t[size]);
+        Check(quillet::DecodeIntoUtf16(bytes, encoding, text.get()) <= size);
+    }
     return 0;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts Quillet on a virtual X display with a window manager and saves
 # screenshots of its window: as it opens, with typed text Base64-encoded, and
-# with both checkboxes ticked (file mode), and with a 100 MiB file
-# Base64-encoded into the output box. The window is driven from the keyboard
-# as a user would drive it. Usage: scripts/screenshot.sh [out-dir]
+# with both checkboxes ticked (file mode), with a 100 MiB file Base64-encoded
+# into the output box, and with random bytes decoded into it. The window is
+# driven from the keyboard as a user would drive it.
+# Usage: scripts/screenshot.sh [out-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$root/build/screenshots}" && cd "${1:-$root/build/screenshots}" && pwd)
@@ -75,5 +76,19 @@ shoot quillet-large-result.png
 xdotool key shift+Tab ctrl+End
 shoot quillet-large-result-end.png
 rm -f "$large"
+xdotool key alt+F4
+sleep 0.5
+
+# A decoded attachment: the Base64 of 3,000 random bytes decoded into the box,
+# where what does not decode shows one mark per byte. "Base64解码" is one Tab
+# past "Base64编码".
+encoded=$(mktemp)
+head -c 3000 /dev/urandom | tr '\0' '\1' | base64 -w 76 >"$encoded"
+start
+xdotool key shift+Tab space
+xdotool type --delay 5 "$encoded"
+xdotool key Tab Tab Tab Tab Tab space
+shoot quillet-random-bytes.png
+rm -f "$encoded"
 xdotool key alt+F4
 sleep 0.5

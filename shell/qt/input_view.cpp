@@ -13,6 +13,7 @@
 #include <QStringEncoder>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 

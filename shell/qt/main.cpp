@@ -6,8 +6,11 @@
 #include <QTranslator>
 #include <clocale>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/standard_streams.h"
+#include "shell/qt/graphical_session.h"
 #include "shell/qt/main_dialog.h"
 #include "shell/qt/no_saved_settings.h"
 
@@ -19,7 +22,15 @@ int main(int argc, char* argv[]) {
     // report, not a reason for the window to vanish.
     signal(SIGPIPE, SIG_IGN);
     std::setlocale(LC_ALL, "");
+    std::string noSession = quillet::MissingGraphicalSession(argc, argv);
+    if (!noSession.empty()) {
+        std::fprintf(stderr, "%s\n", noSession.c_str());
+        return 1;
+    }
+    // A display that is named but does not answer is found only by trying.
+    std::optional<quillet::PlatformFailureGuard> platformGuard(std::in_place);
     QApplication app(argc, argv);
+    platformGuard.reset();
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
 

@@ -1,19 +1,19 @@
 #include "shell/qt/output_view.h"
 
-#include <sys/mman.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include "shell/qt/byte_mime_data.h"
 
 namespace quillet {
 namespace {
@@ -22,7 +22,13 @@ namespace {
 constexpr int kMargin = 4;
 // Tab stops every eight average characters.
 constexpr int kTabColumns = 8;
-constexpr size_t kLargePage = size_t{2} << 20;
+// Texts from this size on are copied and indexed away from the window's
+// thread, which meanwhile keeps painting and answering.
+constexpr size_t kPrepareAwayFrom = size_t{8} << 20;
+
+QString Shown(const DisplayUnit& unit) {
+    return QString(reinterpret_cast<const QChar*>(unit.codeUnits), unit.codeUnitCount);
+}
 
 }  // namespace
 
@@ -32,50 +38,39 @@ OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
     MeasureFont();
-    SetText("");
-}
-
-void OutputView::FreeBlock::operator()(char* block) const {
-    std::free(block);
+    UpdateScrollBars();
 }
 
 void OutputView::SetText(const char* text) {
-    Store(text ? text : "", text ? std::strlen(text) : 0);
+    Store(text ? std::string_view(text) : std::string_view());
 }
 
 void OutputView::SetBytes(std::string_view bytes) {
-    auto* zero = static_cast<const char*>(std::memchr(bytes.data(), '\0', bytes.size()));
-    Store(bytes.data(), zero ? static_cast<size_t>(zero - bytes.data()) : bytes.size());
+    Store(bytes.substr(0, std::min(bytes.size(), bytes.find('\0'))));
 }
 
-void OutputView::Store(const char* data, size_t size) {
-    block_.reset();
-    bytes_ = {};
-    // A large result is copied into memory the kernel may map in large pages:
-    // a few hundred faults instead of tens of thousands.
-    size_t capacity = size + 1;
-    char* block = nullptr;
-    if (capacity >= kLargePage) {
-        capacity = (capacity + kLargePage - 1) / kLargePage * kLargePage;
-        block = static_cast<char*>(std::aligned_alloc(kLargePage, capacity));
-#ifdef MADV_HUGEPAGE
-        if (block) madvise(block, capacity, MADV_HUGEPAGE);
-#endif
+void OutputView::Store(std::string_view bytes) {
+    // The old text goes before the new one is copied: two large results are
+    // never held at once.
+    model_.Clear();
+    goalX_ = -1;
+    TextViewModel::Prepared prepared;
+    if (bytes.size() < kPrepareAwayFrom) {
+        prepared = TextViewModel::Prepare(bytes);
     } else {
-        block = static_cast<char*>(std::malloc(capacity));
+        UpdateScrollBars();
+        viewport()->update();
+        // The caller's bytes stay valid until this returns. User input waits
+        // for the text, as it would for a box that is being filled.
+        QEventLoop wait;
+        std::thread worker([&] {
+            prepared = TextViewModel::Prepare(bytes);
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
     }
-    if (!block) {  // no room for the result: show nothing rather than part of it
-        size = 0;
-        block = static_cast<char*>(std::malloc(1));
-        if (!block) return;
-    }
-    if (size > 0) std::memcpy(block, data, size);
-    block[size] = '\0';
-    block_.reset(block);
-    bytes_ = std::string_view(block, size);
-    lines_.Build(bytes_);
-    encoding_ = ChooseDisplayEncoding(bytes_);
-    anchor_ = cursor_ = 0;
+    model_.Adopt(std::move(prepared));  // with no memory for it, the box stays empty
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -86,41 +81,57 @@ size_t OutputView::FirstVisibleLine() const {
     return static_cast<size_t>(verticalScrollBar()->value());
 }
 
-size_t OutputView::SelectionStart() const {
-    return std::min(anchor_, cursor_);
-}
-
-size_t OutputView::SelectionEnd() const {
-    return std::max(anchor_, cursor_);
-}
-
-std::string_view OutputView::SelectedBytes() const {
-    return bytes_.substr(SelectionStart(), SelectionEnd() - SelectionStart());
-}
-
-void OutputView::Select(size_t anchor, size_t end) {
-    anchor_ = std::min(anchor, bytes_.size());
-    cursor_ = std::min(end, bytes_.size());
+void OutputView::Select(size_t anchor, size_t caret) {
+    model_.Select(anchor, caret);
+    goalX_ = -1;
     viewport()->update();
+    SharePrimarySelection();
 }
 
 void OutputView::SelectAll() {
-    Select(0, bytes_.size());
+    Select(0, Bytes().size());
 }
 
 void OutputView::CopySelection() const {
-    if (SelectionStart() == SelectionEnd()) return;
-    QApplication::clipboard()->setText(DecodeForDisplay(SelectedBytes(), encoding_));
+    if (!model_.HasSelection()) return;
+    QApplication::clipboard()->setMimeData(
+        new ByteMimeData(model_.SharedBytes(), SelectionStart(), SelectionEnd(), Encoding()),
+        QClipboard::Clipboard);
+}
+
+void OutputView::SharePrimarySelection() const {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!model_.HasSelection() || !clipboard->supportsSelection()) return;
+    clipboard->setMimeData(
+        new ByteMimeData(model_.SharedBytes(), SelectionStart(), SelectionEnd(), Encoding()),
+        QClipboard::Selection);
 }
 
 void OutputView::MeasureFont() {
     QFontMetricsF metrics(font());
     for (int c = 0; c < 128; ++c) {
-        asciiText_[c] = QString(QChar(c));
-        asciiAdvance_[c] = c < 0x20 || c == 0x7F ? 0 : metrics.horizontalAdvance(QChar(c));
+        DisplayUnit unit = DecodeDisplayUnit(std::string_view(reinterpret_cast<char*>(&c), 1),
+                                             DisplayEncoding::kUtf8);
+        asciiAdvance_[c] = metrics.horizontalAdvance(Shown(unit));
     }
+    advances_.clear();
     averageAdvance_ = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('x')));
     tabWidth_ = averageAdvance_ * kTabColumns;
+}
+
+qreal OutputView::Advance(const DisplayUnit& unit, qreal x) const {
+    if (unit.kind == DisplayUnit::Kind::kTab)
+        return (std::floor(x / tabWidth_) + 1) * tabWidth_ - x;
+    if (unit.codeUnitCount == 1 && unit.codeUnits[0] < 0x80)
+        return asciiAdvance_[unit.codeUnits[0]];
+    char32_t key = unit.codeUnitCount == 2 ? 0x10000 + ((unit.codeUnits[0] - 0xD800) << 10) +
+                                                 (unit.codeUnits[1] - 0xDC00)
+                                           : unit.codeUnits[0];
+    auto found = advances_.find(key);
+    if (found != advances_.end()) return found->second;
+    qreal advance = QFontMetricsF(font()).horizontalAdvance(Shown(unit));
+    advances_.emplace(key, advance);
+    return advance;
 }
 
 int OutputView::LineHeight() const {
@@ -133,7 +144,7 @@ int OutputView::VisibleLines() const {
 
 void OutputView::UpdateScrollBars() {
     int visible = VisibleLines();
-    size_t count = lines_.Count();
+    size_t count = LineCount();
     int lastTop = static_cast<int>(std::min<size_t>(
         count > static_cast<size_t>(visible) ? count - static_cast<size_t>(visible) : 0,
         INT32_MAX));
@@ -142,7 +153,7 @@ void OutputView::UpdateScrollBars() {
     verticalScrollBar()->setSingleStep(1);
     // Widths are known only for drawn lines: the longest line is reckoned at
     // the average advance, which is exact for Base64 and quoted-printable.
-    size_t longest = std::min(lines_.LongestLine(), kLongestShownLine);
+    size_t longest = std::min(model_.Lines().LongestLine(), kLongestShownLine);
     double width = static_cast<double>(longest) * averageAdvance_ + 2 * kMargin;
     int overflow = static_cast<int>(
         std::min<double>(INT32_MAX, std::max<double>(0, width - viewport()->width())));
@@ -151,23 +162,9 @@ void OutputView::UpdateScrollBars() {
     horizontalScrollBar()->setSingleStep(static_cast<int>(std::ceil(averageAdvance_)));
 }
 
-OutputView::Glyph OutputView::GlyphAt(size_t offset, size_t lineEnd, qreal x) const {
-    auto byte = static_cast<unsigned char>(bytes_[offset]);
-    if (byte == '\t') {
-        qreal next = (std::floor(x / tabWidth_) + 1) * tabWidth_;
-        return {1, next - x, {}};
-    }
-    if (byte < 0x80) return {1, asciiAdvance_[byte], {}};
-    DisplayUnit unit = DecodeDisplayUnit(bytes_.substr(offset, lineEnd - offset), encoding_);
-    size_t length = unit.byteLength;
-    QString text(reinterpret_cast<const QChar*>(unit.codeUnits), unit.codeUnitCount);
-    return {length, QFontMetricsF(font()).horizontalAdvance(text), text};
-}
-
 void OutputView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QPalette& colours = palette();
-    painter.setPen(colours.color(QPalette::Text));
     QFontMetricsF metrics(font());
     int lineHeight = LineHeight();
     qreal left = kMargin - horizontalScrollBar()->value();
@@ -175,18 +172,21 @@ void OutputView::paintEvent(QPaintEvent*) {
     size_t selStart = SelectionStart();
     size_t selEnd = SelectionEnd();
     bool active = hasFocus();
+    QColor text = colours.color(QPalette::Text);
     QColor highlight =
         colours.color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
     QColor highlightedText =
         colours.color(active ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
+    const LineIndex& lines = model_.Lines();
+    size_t caretLine = lines.LineOf(Caret());
 
     size_t first = FirstVisibleLine();
-    size_t last = std::min(lines_.Count(), first + static_cast<size_t>(VisibleLines()) + 1);
+    size_t last = std::min(lines.Count(), first + static_cast<size_t>(VisibleLines()) + 1);
     for (size_t line = first; line < last; ++line) {
         int top = kMargin / 2 + static_cast<int>(line - first) * lineHeight;
         qreal baseline = top + metrics.ascent();
-        size_t at = lines_.Start(line);
-        size_t end = std::min(lines_.End(line), at + kLongestShownLine);
+        size_t at = lines.Start(line);
+        size_t end = model_.ShownEnd(line);
         qreal x = left;
         // Characters are laid out one by one, so that what is drawn, what the
         // mouse hits and what is selected agree to the byte.
@@ -195,41 +195,39 @@ void OutputView::paintEvent(QPaintEvent*) {
         bool runSelected = false;
         auto flush = [&] {
             if (run.isEmpty()) return;
-            painter.setPen(runSelected ? highlightedText : colours.color(QPalette::Text));
+            painter.setPen(runSelected ? highlightedText : text);
             painter.drawText(QPointF(runX, baseline), run);
             run.clear();
         };
+        qreal caretX = -1;
         while (at < end && x < right) {
-            Glyph glyph = GlyphAt(at, end, x - left);
+            if (at == Caret()) caretX = x;
+            DisplayUnit unit = model_.UnitAt(at, end);
+            qreal advance = Advance(unit, x - left);
             bool selected = at >= selStart && at < selEnd;
-            if (x + glyph.advance > 0) {
-                if (selected)
-                    painter.fillRect(QRectF(x, top, glyph.advance, lineHeight), highlight);
-                if (run.isEmpty() || selected != runSelected) {
+            if (x + advance > 0) {
+                if (selected) painter.fillRect(QRectF(x, top, advance, lineHeight), highlight);
+                if (run.isEmpty() || selected != runSelected ||
+                    unit.kind == DisplayUnit::Kind::kTab) {
                     flush();
-                    runX = x;
+                    runX = x + (unit.kind == DisplayUnit::Kind::kTab ? advance : 0);
                     runSelected = selected;
                 }
-                auto byte = static_cast<unsigned char>(bytes_[at]);
-                if (!glyph.text.isEmpty())
-                    run += glyph.text;
-                else if (byte >= 0x20 && byte != 0x7F)
-                    run += asciiText_[byte];
-                else {  // keep the run's positions: control characters draw nothing
-                    flush();
-                    runX = x + glyph.advance;
-                }
+                if (unit.kind != DisplayUnit::Kind::kTab) run += Shown(unit);
             }
-            x += glyph.advance;
-            at += glyph.length;
+            x += advance;
+            at += unit.byteLength;
         }
         flush();
+        if (at == Caret()) caretX = x;
         // A selected line break shows as a space-wide mark after the line.
-        size_t breakAt = lines_.End(line);
-        if (breakAt < lines_.Next(line) && breakAt >= selStart && breakAt < selEnd && x < right)
+        size_t breakAt = lines.End(line);
+        if (breakAt < lines.Next(line) && breakAt >= selStart && breakAt < selEnd && x < right)
             painter.fillRect(QRectF(x, top, averageAdvance_, lineHeight), highlight);
+        if (active && line == caretLine && caretX >= 0)
+            painter.fillRect(QRectF(std::floor(caretX), top, 1, lineHeight), text);
     }
-    if (hasFocus()) {
+    if (active) {
         // An outline in the highlight colour: a style's filled focus frame
         // would tint the text.
         painter.setPen(QPen(highlight, 1));
@@ -238,25 +236,76 @@ void OutputView::paintEvent(QPaintEvent*) {
     }
 }
 
+qreal OutputView::XOf(size_t offset) const {
+    size_t line = model_.Lines().LineOf(offset);
+    size_t end = std::min(offset, model_.ShownEnd(line));
+    qreal x = 0;
+    for (size_t at = model_.Lines().Start(line); at < end;) {
+        DisplayUnit unit = model_.UnitAt(at, model_.ShownEnd(line));
+        x += Advance(unit, x);
+        at += unit.byteLength;
+    }
+    return x;
+}
+
+size_t OutputView::OffsetInLine(size_t line, qreal target) const {
+    size_t at = model_.Lines().Start(line);
+    size_t end = model_.ShownEnd(line);
+    qreal x = 0;
+    while (at < end) {
+        DisplayUnit unit = model_.UnitAt(at, end);
+        qreal advance = Advance(unit, x);
+        if (target < x + advance / 2) break;
+        x += advance;
+        at += unit.byteLength;
+    }
+    return at;
+}
+
 size_t OutputView::OffsetAt(QPoint point) const {
-    if (lines_.Count() == 0) return 0;
     int row = (point.y() - kMargin / 2) / LineHeight();
     if (point.y() < kMargin / 2) row = -1;
     int64_t wanted = static_cast<int64_t>(FirstVisibleLine()) + row;
     if (wanted < 0) return 0;
-    if (static_cast<size_t>(wanted) >= lines_.Count()) return bytes_.size();
-    size_t line = static_cast<size_t>(wanted);
-    qreal target = point.x() - kMargin + horizontalScrollBar()->value();
-    size_t at = lines_.Start(line);
-    size_t end = std::min(lines_.End(line), at + kLongestShownLine);
-    qreal x = 0;
-    while (at < end) {
-        Glyph glyph = GlyphAt(at, end, x);
-        if (target < x + glyph.advance / 2) break;
-        x += glyph.advance;
-        at += glyph.length;
-    }
-    return at;
+    if (static_cast<size_t>(wanted) >= LineCount()) return Bytes().size();
+    return OffsetInLine(static_cast<size_t>(wanted),
+                        point.x() - kMargin + horizontalScrollBar()->value());
+}
+
+void OutputView::MoveCaret(size_t to, bool extend) {
+    model_.MoveCaret(to, extend);
+    EnsureCaretVisible();
+    viewport()->update();
+    if (extend) SharePrimarySelection();
+}
+
+void OutputView::MoveCaretByLines(int64_t count, bool extend) {
+    const LineIndex& lines = model_.Lines();
+    size_t line = lines.LineOf(Caret());
+    if (goalX_ < 0) goalX_ = XOf(Caret());
+    int64_t wanted = std::clamp<int64_t>(static_cast<int64_t>(line) + count, 0,
+                                         static_cast<int64_t>(lines.Count()) - 1);
+    qreal goal = goalX_;
+    MoveCaret(OffsetInLine(static_cast<size_t>(wanted), goal), extend);
+    goalX_ = goal;
+}
+
+void OutputView::EnsureCaretVisible() {
+    size_t line = model_.Lines().LineOf(Caret());
+    QScrollBar* down = verticalScrollBar();
+    size_t first = FirstVisibleLine();
+    size_t visible = static_cast<size_t>(VisibleLines());
+    if (line < first)
+        down->setValue(static_cast<int>(std::min<size_t>(line, INT32_MAX)));
+    else if (line >= first + visible)
+        down->setValue(static_cast<int>(std::min<size_t>(line - visible + 1, INT32_MAX)));
+    QScrollBar* across = horizontalScrollBar();
+    int x = static_cast<int>(std::min<qreal>(XOf(Caret()), INT32_MAX / 2));
+    int width = viewport()->width() - 2 * kMargin;
+    if (x < across->value())
+        across->setValue(std::max(0, x - width / 4));
+    else if (x > across->value() + width)
+        across->setValue(x - width + width / 4);
 }
 
 void OutputView::resizeEvent(QResizeEvent* event) {
@@ -281,48 +330,71 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
         CopySelection();
         return;
     }
-    QScrollBar* down = verticalScrollBar();
-    QScrollBar* across = horizontalScrollBar();
+    const LineIndex& lines = model_.Lines();
+    bool shift = event->modifiers() & Qt::ShiftModifier;
     bool control = event->modifiers() & Qt::ControlModifier;
+    size_t caret = Caret();
+    size_t line = lines.LineOf(caret);
+    int page = VisibleLines();
     switch (event->key()) {
         case Qt::Key_Up:
-            down->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            MoveCaretByLines(-1, shift);
             return;
         case Qt::Key_Down:
-            down->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            MoveCaretByLines(1, shift);
             return;
         case Qt::Key_PageUp:
-            down->triggerAction(QAbstractSlider::SliderPageStepSub);
+        case Qt::Key_PageDown: {
+            // The page turns, and the caret keeps its place on the screen.
+            int step = event->key() == Qt::Key_PageUp ? -page : page;
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
+            MoveCaretByLines(step, shift);
             return;
-        case Qt::Key_PageDown:
-            down->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return;
+        }
         case Qt::Key_Left:
-            across->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
+            if (!shift && model_.HasSelection())
+                MoveCaret(SelectionStart(), false);
+            else
+                MoveCaret(model_.PreviousBoundary(caret), shift);
+            break;
         case Qt::Key_Right:
-            across->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
+            if (!shift && model_.HasSelection())
+                MoveCaret(SelectionEnd(), false);
+            else
+                MoveCaret(model_.NextBoundary(caret), shift);
+            break;
         case Qt::Key_Home:
-            (control ? down : across)->triggerAction(QAbstractSlider::SliderToMinimum);
-            if (control) across->triggerAction(QAbstractSlider::SliderToMinimum);
-            return;
+            MoveCaret(control ? 0 : lines.Start(line), shift);
+            break;
         case Qt::Key_End:
-            (control ? down : across)->triggerAction(QAbstractSlider::SliderToMaximum);
-            return;
+            MoveCaret(control ? Bytes().size() : model_.ShownEnd(line), shift);
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             return;  // a read-only box has no use for Enter, and keeps it from the dialog
         default:
             event->ignore();
+            return;
     }
+    goalX_ = -1;
 }
 
 void OutputView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    size_t offset = OffsetAt(event->position().toPoint());
-    if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = offset;
-    cursor_ = offset;
+    QPoint point = event->position().toPoint();
+    size_t offset = OffsetAt(point);
+    goalX_ = -1;
+    // A third click soon after a double click, near it, takes the whole line.
+    if (sinceDoubleClick_.isValid() &&
+        sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
+        (point - doubleClickAt_).manhattanLength() < QApplication::startDragDistance()) {
+        sinceDoubleClick_.invalidate();
+        model_.SelectLine(offset);
+        viewport()->update();
+        SharePrimarySelection();
+        return;
+    }
+    model_.MoveCaret(offset, event->modifiers() & Qt::ShiftModifier);
     viewport()->update();
 }
 
@@ -336,24 +408,34 @@ void OutputView::mouseMoveEvent(QMouseEvent* event) {
     };
     follow(verticalScrollBar(), point.y(), viewport()->height());
     follow(horizontalScrollBar(), point.x(), viewport()->width());
-    cursor_ = OffsetAt(point);
+    model_.MoveCaret(OffsetAt(point), true);
     viewport()->update();
+}
+
+void OutputView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) SharePrimarySelection();
 }
 
 void OutputView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    // A double click selects the line: in Base64 and quoted-printable a line is
-    // the unit one copies.
-    size_t line = lines_.LineOf(OffsetAt(event->position().toPoint()));
-    Select(lines_.Start(line), lines_.End(line));
+    // A double click selects the line's characters: in Base64 and
+    // quoted-printable a line is the unit one copies. A triple click adds its break.
+    QPoint point = event->position().toPoint();
+    size_t line = model_.Lines().LineOf(OffsetAt(point));
+    Select(model_.Lines().Start(line), model_.Lines().End(line));
+    sinceDoubleClick_.start();
+    doubleClickAt_ = point;
 }
 
 void OutputView::contextMenuEvent(QContextMenuEvent* event) {
+    // In the window's language, whatever the system's.
     QMenu menu(this);
-    QAction* copy =
-        menu.addAction(QAbstractScrollArea::tr("&Copy"), this, [this] { CopySelection(); });
-    copy->setEnabled(SelectionStart() != SelectionEnd());
-    menu.addAction(QAbstractScrollArea::tr("Select All"), this, [this] { SelectAll(); });
+    QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), this, [this] { CopySelection(); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(model_.HasSelection());
+    QAction* all = menu.addAction(QStringLiteral("全选(&A)"), this, [this] { SelectAll(); });
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!Bytes().empty());
     menu.exec(event->globalPos());
 }
 

@@ -1,27 +1,25 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <array>
-#include <memory>
-#include <string>
 #include <string_view>
+#include <unordered_map>
 
-#include "shell/common/text_view/line_index.h"
-#include "shell/qt/display_encoding.h"
+#include "shell/common/text_view/text_view_model.h"
 
 namespace quillet {
 
-// The read-only output box. It keeps the result's bytes as they are and
-// draws only the lines on screen, so a result of hundreds of megabytes shows
-// at once. The text scrolls by wheel, scroll bars and keys; the mouse selects,
-// Ctrl+A selects all and Ctrl+C copies the selected bytes, line breaks
-// included, as the text the box shows.
+// The read-only output box: a painter over the shared text view model. It
+// keeps the result's bytes as they are and draws only the lines on screen, so
+// a result of hundreds of megabytes shows at once. A caret moves by keys and
+// mouse, Shift extends the selection, Ctrl+A selects all and Ctrl+C copies
+// the selected bytes; a selection is also the X11 primary selection.
 class OutputView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    // Lines longer than this are shown up to here; copying still takes every byte.
-    static constexpr size_t kLongestShownLine = size_t{4} << 20;
+    static constexpr size_t kLongestShownLine = TextViewModel::kLongestShownLine;
 
     explicit OutputView(QWidget* parent = nullptr);
 
@@ -29,15 +27,17 @@ public:
     void SetText(const char* text);
     // Replaces the text with a copy of `bytes` up to their first zero byte.
     void SetBytes(std::string_view bytes);
-    std::string_view Bytes() const { return bytes_; }
-    DisplayEncoding Encoding() const { return encoding_; }
-    size_t LineCount() const { return lines_.Count(); }
+    std::string_view Bytes() const { return model_.Bytes(); }
+    DisplayEncoding Encoding() const { return model_.Encoding(); }
+    const TextViewModel& Model() const { return model_; }
+    size_t LineCount() const { return model_.Lines().Count(); }
     size_t FirstVisibleLine() const;
     // The selected bytes as [start, end) offsets.
-    size_t SelectionStart() const;
-    size_t SelectionEnd() const;
-    std::string_view SelectedBytes() const;
-    void Select(size_t anchor, size_t end);
+    size_t SelectionStart() const { return model_.SelectionStart(); }
+    size_t SelectionEnd() const { return model_.SelectionEnd(); }
+    size_t Caret() const { return model_.Caret(); }
+    std::string_view SelectedBytes() const { return model_.SelectedBytes(); }
+    void Select(size_t anchor, size_t caret);
     void SelectAll();
     void CopySelection() const;
     // The byte offset nearest to a point of the viewport.
@@ -50,6 +50,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -57,32 +58,30 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct Glyph {
-        size_t length;  // bytes of the character
-        qreal advance;
-        QString text;  // empty for an ASCII byte drawn from the table
-    };
-    Glyph GlyphAt(size_t offset, size_t lineEnd, qreal x) const;
+    void Store(std::string_view bytes);
+    qreal Advance(const DisplayUnit& unit, qreal x) const;
+    // Distance from the line's start to `offset`, in pixels.
+    qreal XOf(size_t offset) const;
+    // The offset of `line` nearest to `x` pixels from its start.
+    size_t OffsetInLine(size_t line, qreal x) const;
+    void MoveCaret(size_t to, bool extend);
+    void MoveCaretByLines(int64_t lines, bool extend);
+    void EnsureCaretVisible();
+    void SharePrimarySelection() const;
     void MeasureFont();
     void UpdateScrollBars();
     int VisibleLines() const;
     int LineHeight() const;
 
-    void Store(const char* data, size_t size);
-
-    struct FreeBlock {
-        void operator()(char* block) const;
-    };
-    std::unique_ptr<char[], FreeBlock> block_;
-    std::string_view bytes_;
-    LineIndex lines_;
-    DisplayEncoding encoding_ = DisplayEncoding::kUtf8;
-    size_t anchor_ = 0;
-    size_t cursor_ = 0;
+    TextViewModel model_;
     std::array<qreal, 128> asciiAdvance_{};
-    std::array<QString, 128> asciiText_;
+    mutable std::unordered_map<char32_t, qreal> advances_;
     qreal tabWidth_ = 0;
     qreal averageAdvance_ = 1;
+    // Where Up and Down aim, kept across lines shorter than it.
+    qreal goalX_ = -1;
+    QElapsedTimer sinceDoubleClick_;
+    QPoint doubleClickAt_;
 };
 
 }  // namespace quillet

@@ -100,6 +100,11 @@ DisplayUnit Unit(DisplayUnit::Kind kind, size_t byteLength, char32_t character, 
 template <typename Append>
 void DecodeEach(std::string_view bytes, DisplayEncoding encoding, Append append) {
     for (size_t at = 0; at < bytes.size();) {
+        // Every byte below 0x80 is its own character in both encodings.
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            append(static_cast<char32_t>(bytes[at++]));
+            continue;
+        }
         DisplayUnit unit = DecodeDisplayUnit(bytes.substr(at), encoding);
         append(unit.character);
         at += unit.byteLength;
@@ -157,18 +162,23 @@ DisplayUnit DecodeDisplayUnit(std::string_view text, DisplayEncoding encoding) {
     return Unit(DisplayUnit::Kind::kText, length, point, point);
 }
 
-std::u16string DecodeToUtf16(std::string_view bytes, DisplayEncoding encoding) {
-    std::u16string text;
-    text.reserve(bytes.size());
+size_t DecodeIntoUtf16(std::string_view bytes, DisplayEncoding encoding, char16_t* out) {
+    char16_t* at = out;
     DecodeEach(bytes, encoding, [&](char32_t point) {
         if (point >= 0x10000) {
             point -= 0x10000;
-            text += static_cast<char16_t>(0xD800 + (point >> 10));
-            text += static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+            *at++ = static_cast<char16_t>(0xD800 + (point >> 10));
+            *at++ = static_cast<char16_t>(0xDC00 + (point & 0x3FF));
         } else {
-            text += static_cast<char16_t>(point);
+            *at++ = static_cast<char16_t>(point);
         }
     });
+    return static_cast<size_t>(at - out);
+}
+
+std::u16string DecodeToUtf16(std::string_view bytes, DisplayEncoding encoding) {
+    std::u16string text(bytes.size(), u'\0');
+    text.resize(DecodeIntoUtf16(bytes, encoding, text.data()));
     return text;
 }
 

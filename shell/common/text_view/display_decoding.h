@@ -43,6 +43,9 @@ DisplayUnit DecodeDisplayUnit(std::string_view text, DisplayEncoding encoding);
 // The bytes as text for a clipboard: characters as they are, line breaks, tabs
 // and control characters included, one U+FFFD for each byte that does not decode.
 std::u16string DecodeToUtf16(std::string_view bytes, DisplayEncoding encoding);
+// The same into `out`, which has room for `bytes.size()` code units (no
+// character takes more code units than bytes); returns the code units written.
+size_t DecodeIntoUtf16(std::string_view bytes, DisplayEncoding encoding, char16_t* out);
 std::string DecodeToUtf8(std::string_view bytes, DisplayEncoding encoding);
 
 }  // namespace quillet

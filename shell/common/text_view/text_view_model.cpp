@@ -5,26 +5,46 @@
 
 namespace quillet {
 
-TextViewModel::TextViewModel() : bytes_(std::make_shared<const std::string>()) {
+TextViewModel::Prepared TextViewModel::Prepare(std::string_view bytes) {
+    Prepared text;
+    try {
+        text.bytes = std::make_shared<const std::string>(bytes);
+    } catch (const std::bad_alloc&) {
+        return text;
+    }
+    text.lines.Build(*text.bytes);
+    text.encoding = ChooseDisplayEncoding(*text.bytes);
+    return text;
+}
+
+TextViewModel::TextViewModel() {
+    Clear();
+}
+
+void TextViewModel::Clear() {
+    bytes_ = std::make_shared<const std::string>();
     lines_.Build(*bytes_);
+    encoding_ = DisplayEncoding::kUtf8;
+    anchor_ = caret_ = 0;
 }
 
 bool TextViewModel::SetBytes(std::string_view bytes) {
     // The old text goes first, so that two large texts are never held at once
     // (unless a clipboard still holds the old one).
-    bytes_ = std::make_shared<const std::string>();
-    lines_.Build(*bytes_);
-    encoding_ = DisplayEncoding::kUtf8;
-    anchor_ = caret_ = 0;
-    std::shared_ptr<const std::string> copy;
-    try {
-        copy = std::make_shared<const std::string>(bytes);
-    } catch (const std::bad_alloc&) {
+    Clear();
+    return Adopt(Prepare(bytes));
+}
+
+bool TextViewModel::Adopt(Prepared text) {
+    if (!text.bytes) {
+        Clear();
         return false;
     }
-    bytes_ = std::move(copy);
-    lines_.Build(*bytes_);
-    encoding_ = ChooseDisplayEncoding(*bytes_);
+    // The index points into the bytes' own block, which moving the owner keeps.
+    bytes_ = std::move(text.bytes);
+    lines_ = std::move(text.lines);
+    encoding_ = text.encoding;
+    anchor_ = caret_ = 0;
     return true;
 }
 
@@ -60,8 +80,15 @@ size_t TextViewModel::PreviousBoundary(size_t offset) const {
             --at;
         return at;
     }
-    // GB18030 cannot be read backwards: a trail byte can also lead.
-    size_t at = start;
+    // GB18030 cannot be read backwards, as a trail byte can also lead; but a
+    // byte that is never part of a longer character ends one, and reading
+    // starts again after it.
+    size_t at = offset - 1;
+    while (at > start) {
+        auto byte = static_cast<unsigned char>(Bytes()[at - 1]);
+        if (byte < 0x30 || (byte > 0x39 && byte < 0x40) || byte == 0x7F) break;
+        --at;
+    }
     for (size_t next = at; next < offset; next += UnitAt(next, end).byteLength) at = next;
     return at;
 }

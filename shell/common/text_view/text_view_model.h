@@ -20,11 +20,25 @@ public:
     // take every byte.
     static constexpr size_t kLongestShownLine = size_t{4} << 20;
 
+    // A text ready to show: the copy, its lines and its encoding. Preparing
+    // reads every byte, so a window may do it away from its own thread.
+    struct Prepared {
+        std::shared_ptr<const std::string> bytes;
+        LineIndex lines;
+        DisplayEncoding encoding = DisplayEncoding::kUtf8;
+    };
+    // Null bytes when there is no memory for the copy.
+    static Prepared Prepare(std::string_view bytes);
+
     TextViewModel();
 
     // Replaces the text with a copy of `bytes` and clears the selection. With
     // no memory for the copy the box is left empty and false returned.
     bool SetBytes(std::string_view bytes);
+    // Replaces the text with a prepared one at no cost; false as SetBytes.
+    bool Adopt(Prepared text);
+    // Empties the box, and frees the text unless a clipboard holds it.
+    void Clear();
     std::string_view Bytes() const { return *bytes_; }
     // The bytes, kept alive for as long as the caller holds them, text changes
     // or not: a clipboard holds a copy this way without copying.

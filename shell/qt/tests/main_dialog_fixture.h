@@ -10,6 +10,7 @@
 #include <string>
 
 #include "front/control_ids.h"
+#include "shell/qt/display_encoding.h"
 #include "shell/qt/input_view.h"
 #include "shell/qt/main_dialog.h"
 #include "shell/qt/output_view.h"

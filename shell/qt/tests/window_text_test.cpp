@@ -122,21 +122,26 @@ TEST_F(WindowTextTest, TheOutputViewScrollsByKeysAndWheel) {
     ASSERT_GT(page, 1);
     EXPECT_EQ(bar->maximum(), 1001 - page);
     View()->setFocus();
+    // The caret moves; the text scrolls when it would leave the screen, and
+    // by a page with PgUp and PgDn.
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        int line;
+        int top;
+        int caretLine;
     } steps[] = {
-        {Qt::Key_Down, Qt::NoModifier, 1},
-        {Qt::Key_PageDown, Qt::NoModifier, 1 + page},
-        {Qt::Key_Up, Qt::NoModifier, page},
-        {Qt::Key_PageUp, Qt::NoModifier, 0},
-        {Qt::Key_End, Qt::ControlModifier, 1001 - page},
-        {Qt::Key_Home, Qt::ControlModifier, 0},
+        {Qt::Key_Down, Qt::NoModifier, 0, 1},
+        {Qt::Key_PageDown, Qt::NoModifier, page, 1 + page},
+        {Qt::Key_Up, Qt::NoModifier, page, page},
+        {Qt::Key_Up, Qt::NoModifier, page - 1, page - 1},
+        {Qt::Key_PageUp, Qt::NoModifier, 0, 0},
+        {Qt::Key_End, Qt::ControlModifier, 1001 - page, 1000},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
     };
     for (const auto& step : steps) {
         QTest::keyClick(View(), step.key, step.modifiers);
-        EXPECT_EQ(static_cast<int>(View()->FirstVisibleLine()), step.line) << step.key;
+        EXPECT_EQ(static_cast<int>(View()->FirstVisibleLine()), step.top) << step.key;
+        EXPECT_EQ(View()->Caret(), View()->Model().Lines().Start(step.caretLine)) << step.key;
     }
     QWheelEvent wheel(QPointF(10, 10), View()->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);

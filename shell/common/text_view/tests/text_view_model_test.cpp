@@ -29,6 +29,9 @@ TEST(TextViewModelTest, StepsOverWholeCharactersAndBreaksBothWays) {
         {"\xD6\xD0\xD6\xD0", {0, 2, 4}},
         {"\x81\x30\x81\x30\xFF\xE9 ", {0, 4, 5, 6, 7}},
         {"\xE9\r\n\xD6", {0, 1, 3, 4}},
+        // Read back from the last byte that ends a character wherever it stands.
+        {"\xD6\xD0-\xD6\xD0\xD6", {0, 2, 3, 5, 6}},
+        {"\xD6\x31\xD6\xD0 \x81\x30\x81\x30", {0, 1, 2, 4, 5, 9}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
