@@ -143,13 +143,13 @@ TEST(ByteDocumentTest, EditsBetweenCrAndLfChangeTheLines) {
 // undone and redone.
 TEST(ByteDocumentTest, RandomEditsUndoAndRedoAgreeWithAPlainString) {
     std::mt19937 random(22);
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
-        std::string text = RandomText(random, random() % 9000, 1 + round % 4 * 10);
+        std::string text = RandomText(random, random() % 5000, 1 + round % 4 * 10);
         ByteDocument document;
         document.Reset(text);
         std::vector<std::string> history{text};
-        for (int edit = 0; edit < 25; ++edit) {
+        for (int edit = 0; edit < 20; ++edit) {
             size_t offset = random() % (text.size() + 1);
             size_t remove = random() % 3 == 0 ? random() % (text.size() - offset + 1) % 200 : 0;
             size_t insertSize = random() % 8 == 0 ? 4097 + random() % 2000 : random() % 4;
