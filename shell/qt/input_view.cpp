@@ -16,8 +16,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "shell/common/typed_text.h"
+#include "shell/qt/byte_mime_data.h"
 
 namespace quillet {
 namespace {
@@ -32,8 +34,6 @@ constexpr size_t kLongestShownLine = size_t{4} << 20;
 constexpr size_t kLongestBoundaryScan = size_t{64} << 10;
 // The input method is told about the text around the caret, this much of it.
 constexpr size_t kSurroundingBytes = 1024;
-// A mouse selection up to this size also becomes the primary selection.
-constexpr size_t kLargestPrimarySelection = size_t{4} << 20;
 
 bool CarriesLocalFile(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return false;
@@ -328,9 +328,15 @@ void InputView::DeleteSelection() {
     if (SelectionEnd() > start) Edit(start, SelectionEnd() - start, {}, false);
 }
 
+QMimeData* InputView::SelectionMimeData() const {
+    // The selected bytes, decoded only when a program pastes them.
+    auto bytes = std::make_shared<const std::string>(SelectedBytes());
+    return new ByteMimeData(bytes, 0, bytes->size(), encoding_);
+}
+
 void InputView::Copy() const {
     if (SelectionEnd() == SelectionStart()) return;
-    QApplication::clipboard()->setText(DecodeBytes(SelectedBytes()));
+    QApplication::clipboard()->setMimeData(SelectionMimeData());
 }
 
 void InputView::Cut() {
@@ -568,9 +574,8 @@ void InputView::mouseReleaseEvent(QMouseEvent* event) {
     QClipboard* clipboard = QApplication::clipboard();
     if (event->button() == Qt::LeftButton) {
         selecting_ = false;
-        size_t selected = SelectionEnd() - SelectionStart();
-        if (clipboard->supportsSelection() && selected > 0 && selected <= kLargestPrimarySelection)
-            clipboard->setText(DecodeBytes(SelectedBytes()), QClipboard::Selection);
+        if (clipboard->supportsSelection() && SelectionEnd() > SelectionStart())
+            clipboard->setMimeData(SelectionMimeData(), QClipboard::Selection);
         return;
     }
     if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !editsHeld_) {

@@ -126,6 +126,7 @@ private:
     std::string UserBytes(const QString& text) const;
     QString DecodeBytes(std::string_view bytes) const;
     void PasteFrom(const QMimeData* mime);
+    QMimeData* SelectionMimeData() const;
     QMenu* MakeContextMenu();
 
     void MeasureFont();
