@@ -234,6 +234,7 @@ TEST_F(InputBoxTest, TabLeavesTheBoxAndEnterStaysInIt) {
 TEST_F(InputBoxTest, TheContextMenuIsInChinese) {
     Load("abc", 0);
     Key(Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::clipboard()->setText("to paste");
     QStringList entries;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
