@@ -51,7 +51,7 @@ TEST_F(X11SelectionTest, ASelectionInTheOutputBoxPastesWithTheMiddleButton) {
     auto* input = qobject_cast<InputView*>(dialog->Control(IDC_INPUT_TEXT));
     QTest::mouseClick(input->viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(input->Document().Bytes(0, SIZE_MAX), "first line");
-    // Copying with Ctrl+C leaves the primary selection alone, and the other way round.
+    // Selecting all is a selection too.
     QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), "first line\r\n中文 second");
 }
