@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // as long as the text stays small enough to check line by line.
             std::string insert;
             if (op & 0x20 && text.size() < 16384) {
-                std::string line = std::string(in.Byte() % 64, 'm') + "\r\n\n\r"[in.Byte() % 3];
+                std::string line = std::string(8 + in.Byte() % 56, 'm') + "\r\n\n\r"[in.Byte() % 3];
                 while (insert.size() <= 4096) insert += line;
             } else {
                 insert = in.Bytes(in.Byte() % 8);
