@@ -3,6 +3,8 @@
 # a timer on the window's thread ticks every 5 ms, and each row reports the
 # longest gap between its ticks, the whole action's time and the peak memory.
 # Each row is a function of its own; more rows go beside them.
+# The input box's rows drop, edit and paste mail texts on a virtual X display
+# (Xvfb), with bench/input_box_freeze_bench.cpp.
 #   bench/window_stall.sh [BUILD_DIR] [RUNS]
 # BUILD_DIR (default build/bench-release) is configured as a Release build with
 # the benchmarks. Of RUNS runs per row (default 1), the longest stall is shown.
@@ -58,6 +60,42 @@ output_copy_row() {
         "$peak" $((2 * size)) "(a paste then reads it in ${paste} s)"
 }
 
+# The input box's rows (bench/input_box_freeze_bench.cpp) run on a virtual X
+# display: a second thread asks the window to answer every 5 ms. Mail texts of
+# 50 and 100 MiB are dropped onto the window in text mode, then edited.
+input_row() {  # input_row NAME BUDGET_BYTES BENCH_ARGS...
+    local name=$1 budget=$2 runs_out=()
+    shift 2
+    for ((run = 0; run < runs; run++)); do
+        runs_out+=("$("$build/bench/input_box_freeze_bench" "$@" 2>/dev/null)")
+    done
+    read -r stall whole before peak _ < <(printf '%s\n' "${runs_out[@]}" | worst)
+    row "$name" "$stall" "$whole" "$before" "$peak" "$budget"
+}
+
+input_box_rows() {
+    cmake --build "$build" --target input_box_freeze_bench >/dev/null
+    local freeze=$build/bench/input_box_freeze_bench display=":$((190 + RANDOM % 100))" xvfb
+    "$freeze" make "$work/mail50.txt" 50
+    "$freeze" make "$work/mail100.txt" 100
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    local mib=$((1 << 20))
+    DISPLAY=$display QT_QPA_PLATFORM=xcb input_row "drop a 50 MiB mail text" $((100 * mib)) \
+        drop "$work/mail50.txt"
+    DISPLAY=$display QT_QPA_PLATFORM=xcb input_row "drop a 100 MiB mail text" $((200 * mib)) \
+        drop "$work/mail100.txt"
+    DISPLAY=$display QT_QPA_PLATFORM=xcb input_row "then type a letter and MD5 (100 MiB)" \
+        $((200 * mib)) type-md5 "$work/mail100.txt"
+    DISPLAY=$display QT_QPA_PLATFORM=xcb input_row "paste 20 MiB" $((40 * mib)) paste 20
+    DISPLAY=$display QT_QPA_PLATFORM=xcb input_row "keys and typing in a 100 MiB box" \
+        $((200 * mib)) keys "$work/mail100.txt"
+    kill "$xvfb"
+    rm -f "$work/mail50.txt" "$work/mail100.txt"
+}
+
 printf '%-44s %8s %8s %9s %9s\n' action stall_s whole_s added_MiB budget_MiB
 output_result_row
 output_copy_row
+input_box_rows

@@ -17,9 +17,11 @@ public:
     explicit WindowThreadSurface(DialogSurface& target) : target_(target) {}
 
     bool IsChecked(int id) final;
-    int32_t TextLength(int id) final;
-    int32_t GetText(int id, char* buffer, int32_t capacity) final;
-    void SetText(int id, const char* text) final;
+    // A shell whose box keeps its text where another thread may read it can
+    // answer these three itself.
+    int32_t TextLength(int id) override;
+    int32_t GetText(int id, char* buffer, int32_t capacity) override;
+    void SetText(int id, const char* text) override;
     void SetVisible(int id, bool shown) final;
     void Focus(int id) final;
     void Warn(const char* text) final;

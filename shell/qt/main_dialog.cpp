@@ -16,6 +16,7 @@
 #include "shell/common/conversion_commands.h"
 #include "shell/common/dropped_file.h"
 #include "shell/qt/app_icon.h"
+#include "shell/qt/input_view.h"
 #include "shell/qt/resource_script.h"
 #include "shell/qt/window_animation.h"
 
@@ -85,6 +86,7 @@ MainDialog::MainDialog(const DialogTemplate& tpl) {
     controls_ = BuildFromTemplate(*this, tpl);
     surface_ = std::make_unique<QtDialogSurface>(*this, controls_.byId);
     workerSurface_ = std::make_unique<GuiThreadSurface>(*surface_, *this);
+    workerSurface_->ReadInPlace(IDC_INPUT_TEXT, qobject_cast<InputView*>(Control(IDC_INPUT_TEXT)));
     ConnectCommands();
 }
 
@@ -123,8 +125,15 @@ void MainDialog::Command(int id, int notification) {
     OnCommand(*surface_, wParam, 0);
 }
 
+void MainDialog::HoldInputEdits(bool held) {
+    // A run reads the input box's bytes in place, so they must not change
+    // under it; the box still scrolls, selects and copies.
+    if (auto* box = qobject_cast<InputView*>(Control(IDC_INPUT_TEXT))) box->HoldEdits(held);
+}
+
 void MainDialog::RunInBackground(std::function<void(DialogSurface&)> job) {
     busy_ = true;
+    HoldInputEdits(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     worker_ = std::thread([this, job = std::move(job)] {
         job(*workerSurface_);
@@ -136,6 +145,7 @@ void MainDialog::RunInBackground(std::function<void(DialogSurface&)> job) {
 void MainDialog::FinishRun() {
     worker_.join();
     busy_ = false;
+    HoldInputEdits(false);
     QApplication::restoreOverrideCursor();
     if (closeAfterRun_) close();
 }

@@ -56,6 +56,7 @@ private:
     // Runs `job` on the worker thread with the surface that reaches back here.
     void RunInBackground(std::function<void(DialogSurface&)> job);
     void FinishRun();
+    void HoldInputEdits(bool held);
 
     TemplateControls controls_;
     std::unique_ptr<QtDialogSurface> surface_;

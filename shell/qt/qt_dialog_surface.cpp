@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <algorithm>
 #include <cstring>
 
@@ -17,7 +15,7 @@
 #include "front/messages.h"
 #include "shell/common/choose_file.h"
 #include "shell/qt/about_dialog.h"
-#include "shell/qt/display_encoding.h"
+#include "shell/qt/input_view.h"
 #include "shell/qt/message_box_shape.h"
 #include "shell/qt/output_view.h"
 #include "shell/qt/qt_file_chooser.h"
@@ -27,16 +25,6 @@ namespace {
 
 QString WidgetText(const QWidget* widget) {
     if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
-    if (auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
-        // The raw text keeps what toPlainText() would change (no-break spaces);
-        // the document separates paragraphs and soft line breaks with its own
-        // characters. An edit box's line break is CR LF, as in mail, whatever
-        // was typed, pasted or dropped.
-        QString text = edit->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-        return text;
-    }
     if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
     if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
     if (auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title();
@@ -44,10 +32,6 @@ QString WidgetText(const QWidget* widget) {
 }
 
 void SetWidgetText(QWidget* widget, const std::string& bytes) {
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-        edit->setPlainText(DecodeForDisplay(bytes));
-        return;
-    }
     QString text = QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
@@ -72,8 +56,6 @@ QtDialogSurface::QtDialogSurface(QDialog& dialog, std::map<int, QWidget*> contro
         };
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             QObject::connect(edit, &QLineEdit::textChanged, &connections_, forget);
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
-            QObject::connect(edit, &QPlainTextEdit::textChanged, &connections_, forget);
     }
 }
 
@@ -88,10 +70,9 @@ std::string_view QtDialogSurface::Text(int id) {
     if (auto* view = qobject_cast<OutputView*>(widget)) return view->Bytes();
     QByteArray bytes = widget ? WidgetText(widget).toLocal8Bit() : QByteArray();
     std::string text(bytes.constData(), strnlen(bytes.constData(), bytes.size()));
-    // Only the edit boxes say when their text changes; other controls are read
+    // Only the name boxes say when their text changes; other controls are read
     // afresh each time.
-    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
-        return texts_[id] = std::move(text);
+    if (qobject_cast<QLineEdit*>(widget)) return texts_[id] = std::move(text);
     unwatchedText_ = std::move(text);
     return unwatchedText_;
 }
@@ -103,12 +84,19 @@ bool QtDialogSurface::IsChecked(int id) {
 }
 
 int32_t QtDialogSurface::TextLength(int id) {
-    size_t length = Text(id).size();
+    // The input box's bytes are read where they are, never through a string.
+    auto* box = qobject_cast<InputView*>(Control(id));
+    size_t length = box ? box->Document().Size() : Text(id).size();
     return static_cast<int32_t>(std::min<size_t>(length, INT32_MAX));
 }
 
 int32_t QtDialogSurface::GetText(int id, char* buffer, int32_t capacity) {
     if (!buffer || capacity <= 0) return 0;
+    if (auto* box = qobject_cast<InputView*>(Control(id))) {
+        size_t count = box->Document().Read(0, static_cast<size_t>(capacity) - 1, buffer);
+        buffer[count] = '\0';
+        return static_cast<int32_t>(count);
+    }
     std::string_view text = Text(id);
     size_t count = std::min<size_t>(text.size(), static_cast<size_t>(capacity) - 1);
     if (count > 0) std::memcpy(buffer, text.data(), count);
@@ -122,6 +110,10 @@ void QtDialogSurface::SetText(int id, const char* text) {
     // The output view keeps the bytes itself.
     if (auto* view = qobject_cast<OutputView*>(widget)) {
         view->SetText(text);
+        return;
+    }
+    if (auto* box = qobject_cast<InputView*>(widget)) {
+        box->SetBytes(text ? text : "");
         return;
     }
     std::string bytes = text ? text : "";

@@ -14,9 +14,9 @@ namespace quillet {
 
 // The front end's view of the main dialog, over its real widgets. Texts cross
 // as bytes in the locale's multibyte encoding (UTF-8), which stands for the
-// ANSI code page; nothing else is converted. A text the program set comes back
-// byte for byte, whatever the widget made of it for display (bytes that are
-// not UTF-8, CR LF line ends), until the user edits that control.
+// ANSI code page; nothing else is converted. The two large boxes keep their
+// bytes themselves and are read in place; a name box's text the program set
+// comes back byte for byte until the user edits it.
 class QtDialogSurface : public DialogSurface {
 public:
     QtDialogSurface(QDialog& dialog, std::map<int, QWidget*> controls);
@@ -37,14 +37,14 @@ public:
 private:
     QWidget* Control(int id) const;
     // The control's text as GetText returns it, up to its first zero byte.
-    // An edit box's bytes are kept until its text changes, so measuring a large
-    // text and then reading it converts it once and copies it once.
+    // A name box's bytes are kept until its text changes, so measuring a text
+    // and then reading it converts it once.
     std::string_view Text(int id);
     void ShowMessage(bool warning, const char* text);
 
     QDialog& dialog_;
     std::map<int, QWidget*> controls_;
-    // Each edit box's bytes: what SetText gave, or its converted text, until
+    // Each name box's bytes: what SetText gave, or its converted text, until
     // the text changes.
     std::map<int, std::string> texts_;
     std::string unwatchedText_;  // the last text read from any other control

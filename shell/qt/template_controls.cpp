@@ -12,7 +12,7 @@
 #include "shell/qt/app_icon.h"
 #include "shell/qt/dialog_font.h"
 #include "shell/qt/group_box_frame.h"
-#include "shell/qt/multi_line_edit.h"
+#include "shell/qt/input_view.h"
 #include "shell/qt/output_view.h"
 
 namespace quillet {
@@ -74,11 +74,9 @@ QWidget* MakeEdit(const DialogControl& control, QWidget* parent) {
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         box->setPalette(palette);
     } else {
-        auto* edit = new MultiLineEdit(Has(control.style, rc::ES_WANTRETURN), parent);
-        bool scrollsAcross =
-            Has(control.style, rc::ES_AUTOHSCROLL) || Has(control.style, rc::WS_HSCROLL);
-        edit->setLineWrapMode(scrollsAcross ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        box = edit;
+        // A view over the box's own bytes, which may be hundreds of megabytes:
+        // lines are laid out only on screen, and never wrap.
+        box = new InputView(Has(control.style, rc::ES_WANTRETURN), parent);
     }
     box->setVerticalScrollBarPolicy(Has(control.style, rc::WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
                                                                        : Qt::ScrollBarAlwaysOff);

@@ -37,6 +37,7 @@ TEST_F(BusyWindowTest, PressesWhileBusyAreIgnoredSoNothingRunsTwice) {
     ASSERT_TRUE(dialog->IsBusy());
     ASSERT_TRUE(QApplication::overrideCursor());
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(Input()->EditsHeld()) << "the run may read the input box's bytes in place";
 
     for (int i = 0; i < 3; ++i) QTest::mouseClick(Button(IDC_BASE64_ENCODE), Qt::LeftButton);
     QTest::mouseClick(CheckBox(IDC_OUTPUT_TO_FILE), Qt::LeftButton);
@@ -62,6 +63,7 @@ TEST_F(BusyWindowTest, PressesWhileBusyAreIgnoredSoNothingRunsTwice) {
 
     WaitUntilIdle();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(Input()->EditsHeld());
     ASSERT_EQ(boxes->seen.size(), 1u) << "one run, one message";
     EXPECT_EQ(boxes->seen[0].text, "输出到文件[" + output + "]成功！");
     EXPECT_EQ(QFileInfo(output).size(), Base64Size(48 << 20));

@@ -68,8 +68,8 @@ TEST_F(DropTest, TextModeStopsAtTheFirstZeroByte) {
 
 // The bytes of a dropped file reach the front end as they are, CR LF and all,
 // even where they are no UTF-8 and the box can only show replacement marks;
-// once the user edits the box, the box's own text counts.
-TEST_F(DropTest, TextModeKeepsTheFilesOwnBytesUntilTheUserEdits) {
+// an edit changes only the bytes it types.
+TEST_F(DropTest, TextModeKeepsTheFilesOwnBytesThroughEdits) {
     const QByteArray bytes("GBK \xb2\xe2\xca\xd4\r\nlone \xff\r\nend");
     ASSERT_TRUE(DropFiles({WriteFile("gbk.txt", bytes)}));
     EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), bytes.toStdString());
@@ -89,11 +89,20 @@ TEST_F(DropTest, TextModeKeepsTheFilesOwnBytesUntilTheUserEdits) {
     boxes->seen.clear();
 
     ASSERT_TRUE(DropFiles({WriteFile("gbk.txt", bytes)}));
-    TextBox(IDC_INPUT_TEXT)->moveCursor(QTextCursor::End);
-    QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "!");
+    // A letter typed and deleted again leaves the file's bytes, GB18030 or LF.
+    for (const QByteArray& dropped : {bytes, QByteArray("one\ntwo\n")}) {
+        ASSERT_TRUE(DropFiles({WriteFile("dropped.txt", dropped)}));
+        Input()->setFocus();
+        Input()->Select(5, 5);
+        QTest::keyClicks(Input(), "x");
+        QTest::keyClick(Input(), Qt::Key_Backspace);
+        EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), dropped.toStdString());
+    }
+    ASSERT_TRUE(DropFiles({WriteFile("gbk.txt", bytes)}));
+    Input()->Select(SIZE_MAX, SIZE_MAX);
+    QTest::keyClicks(Input(), "!");
     std::string edited = SurfaceText(IDC_INPUT_TEXT);
-    // Shown as GB18030, edited text comes back as the locale's UTF-8.
-    EXPECT_EQ(edited, "GBK 测试\r\nlone \xef\xbf\xbd\r\nend!");
+    EXPECT_EQ(edited, bytes.toStdString() + "!");
     EXPECT_EQ(dialog->Surface().TextLength(IDC_INPUT_TEXT), static_cast<int32_t>(edited.size()));
 }
 
@@ -174,7 +183,7 @@ TEST_F(DropTest, OnlyLocalFilesAreTaken) {
 }
 
 TEST_F(DropTest, TheInputBoxTakesDroppedTextButLeavesFilesToTheDialog) {
-    QWidget* box = TextBox(IDC_INPUT_TEXT)->viewport();
+    QWidget* box = Input()->viewport();
     auto dropOnBox = [&](QMimeData* mime) {
         QPoint where = box->rect().center();
         QDragEnterEvent enter(where, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);

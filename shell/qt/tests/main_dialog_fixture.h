@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "front/control_ids.h"
 #include "shell/qt/display_encoding.h"
+#include "shell/qt/input_view.h"
 #include "shell/qt/main_dialog.h"
 #include "shell/qt/output_view.h"
 #include "shell/qt/tests/message_box_catcher.h"
@@ -26,11 +26,15 @@ protected:
     void TearDown() override;
 
     QWidget* Control(int id) const { return dialog->Control(id); }
-    QPlainTextEdit* TextBox(int id) const { return qobject_cast<QPlainTextEdit*>(Control(id)); }
+    InputView* Input() const { return qobject_cast<InputView*>(Control(IDC_INPUT_TEXT)); }
     QLineEdit* NameBox(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
     QCheckBox* CheckBox(int id) const { return qobject_cast<QCheckBox*>(Control(id)); }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(Control(id)); }
     OutputView* View() const { return qobject_cast<OutputView*>(Control(IDC_OUTPUT_TEXT)); }
+    // The input box's text as it shows it.
+    QString InputText() const {
+        return DecodeForDisplay(Input()->Document().Bytes(0, SIZE_MAX), Input()->Encoding());
+    }
     // The output box's text as it shows it.
     QString OutputText() const { return DecodeForDisplay(View()->Bytes(), View()->Encoding()); }
 

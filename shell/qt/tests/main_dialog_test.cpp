@@ -81,9 +81,9 @@ TEST_F(MainDialogTest, ControlsSitWhereTheTemplatePutsThem) {
 }
 
 TEST_F(MainDialogTest, TextBoxesScrollInsteadOfWrapping) {
-    EXPECT_EQ(TextBox(IDC_INPUT_TEXT)->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(TextBox(IDC_INPUT_TEXT)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_FALSE(TextBox(IDC_INPUT_TEXT)->isReadOnly());
+    ASSERT_TRUE(Input()) << "the input box is a view over its bytes, which never wraps";
+    EXPECT_EQ(Input()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(Input()->EditsHeld());
     ASSERT_TRUE(View()) << "the read-only box is the output view";
     EXPECT_EQ(View()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
@@ -118,17 +118,17 @@ TEST_F(MainDialogTest, ModeSwitchesGoBothWaysAndKeepTheHiddenText) {
 }
 
 TEST_F(MainDialogTest, Base64ButtonsConvertTypedText) {
-    QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "Hello");
+    QTest::keyClicks(Input(), "Hello");
     Click(IDC_BASE64_ENCODE);
     EXPECT_EQ(OutputText(), "SGVsbG8=");
 
-    TextBox(IDC_INPUT_TEXT)->clear();
-    QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "5LiK5rW3");  // UTF-8 of 上海
+    Input()->SetBytes("");
+    QTest::keyClicks(Input(), "5LiK5rW3");  // UTF-8 of 上海
     Click(IDC_BASE64_DECODE);
     EXPECT_EQ(OutputText(), "上海");
     EXPECT_TRUE(boxes->seen.empty());
 
-    QTest::keyClicks(TextBox(IDC_INPUT_TEXT), " !");
+    QTest::keyClicks(Input(), " !");
     Click(IDC_BASE64_DECODE);
     ASSERT_EQ(boxes->seen.size(), 1u);
     EXPECT_EQ(boxes->seen[0].text, "原 Base64 编码错误!");
@@ -235,8 +235,8 @@ TEST_F(MainDialogTest, EnterPressesTheDefaultButtonOnlyWhereNoControlTakesIt) {
             Click(IDC_INPUT_FROM_FILE);
             Click(IDC_OUTPUT_TO_FILE);
         }
-        TextBox(IDC_INPUT_TEXT)->setPlainText("ab");
-        TextBox(IDC_INPUT_TEXT)->moveCursor(QTextCursor::End);
+        Input()->SetBytes("ab");
+        Input()->Select(2, 2);
         int result = ExecWith([&] {
             Control(c.focus)->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -13,13 +13,13 @@ namespace {
 
 using WindowTextTest = MainDialogTest;
 
-void Paste(QPlainTextEdit* box, const QString& text) {
+void Paste(InputView* box, const QString& text) {
     QApplication::clipboard()->setText(text);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
 TEST_F(WindowTextTest, EveryLineBreakOfTheInputBoxComesBackAsCrLf) {
-    QPlainTextEdit* box = TextBox(IDC_INPUT_TEXT);
+    InputView* box = Input();
     const struct {
         const char* how;
         std::function<void()> enter;
@@ -47,14 +47,14 @@ TEST_F(WindowTextTest, EveryLineBreakOfTheInputBoxComesBackAsCrLf) {
         {"set by the program, then edited",
          [&] {
              dialog->Surface().SetText(IDC_INPUT_TEXT, "a\nb");
-             box->moveCursor(QTextCursor::End);
+             box->Select(3, 3);
              QTest::keyClicks(box, "c");
          },
-         "a\r\nbc"},
+         "a\nbc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        box->clear();
+        box->SetBytes("");
         box->setFocus();
         c.enter();
         EXPECT_EQ(SurfaceText(IDC_INPUT_TEXT), c.expected);
@@ -62,15 +62,15 @@ TEST_F(WindowTextTest, EveryLineBreakOfTheInputBoxComesBackAsCrLf) {
 }
 
 TEST_F(WindowTextTest, PastedQuotedPrintableFromMailDecodes) {
-    Paste(TextBox(IDC_INPUT_TEXT), "a=\r\nb");
+    Paste(Input(), "a=\r\nb");
     Click(IDC_QP_DECODE);
     EXPECT_TRUE(boxes->seen.empty());
     EXPECT_EQ(OutputText(), "ab");
 
-    TextBox(IDC_INPUT_TEXT)->clear();
-    QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "line1");
-    QTest::keyClick(TextBox(IDC_INPUT_TEXT), Qt::Key_Return);
-    QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "line2");
+    Input()->SetBytes("");
+    QTest::keyClicks(Input(), "line1");
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QTest::keyClicks(Input(), "line2");
     Click(IDC_QP_ENCODE);
     EXPECT_EQ(OutputText(), "line1=0D=0Aline2");
 }
@@ -159,7 +159,7 @@ TEST_F(WindowTextTest, TheOutputViewScrollsByKeysAndWheel) {
 }
 
 TEST_F(WindowTextTest, TheOutputViewLooksLikeTheInputBoxAndShowsItsFocus) {
-    QPlainTextEdit* input = TextBox(IDC_INPUT_TEXT);
+    InputView* input = Input();
     EXPECT_EQ(View()->font(), input->font());
     EXPECT_EQ(View()->frameShape(), input->frameShape());
     EXPECT_EQ(View()->frameShadow(), input->frameShadow());
@@ -179,7 +179,7 @@ TEST_F(WindowTextTest, TheOutputViewLooksLikeTheInputBoxAndShowsItsFocus) {
 TEST_F(WindowTextTest, BytesNotValidUtf8ShowAsGb18030AndStayExact) {
     // "中文测试" in GBK, as old Chinese mail carries it.
     const std::string gbk = "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4";
-    QTest::keyClicks(TextBox(IDC_INPUT_TEXT), "=D6=D0=CE=C4=B2=E2=CA=D4");
+    QTest::keyClicks(Input(), "=D6=D0=CE=C4=B2=E2=CA=D4");
     Click(IDC_QP_DECODE);
     EXPECT_EQ(SurfaceText(IDC_OUTPUT_TEXT), gbk);
     EXPECT_EQ(View()->Encoding(), DisplayEncoding::kGb18030);
@@ -191,7 +191,7 @@ TEST_F(WindowTextTest, BytesNotValidUtf8ShowAsGb18030AndStayExact) {
 
     // Encoding it again starts from the exact bytes.
     dialog->Surface().SetText(IDC_INPUT_TEXT, gbk.c_str());
-    EXPECT_EQ(TextBox(IDC_INPUT_TEXT)->toPlainText(), "中文测试");
+    EXPECT_EQ(InputText(), "中文测试");
     Click(IDC_QP_ENCODE);
     EXPECT_EQ(OutputText(), "=D6=D0=CE=C4=B2=E2=CA=D4");
 

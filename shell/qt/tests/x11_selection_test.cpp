@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
 #include <string>
 
 #include "front/control_ids.h"
+#include "shell/qt/input_view.h"
 #include "shell/qt/main_dialog.h"
 #include "shell/qt/output_view.h"
 
@@ -48,9 +48,9 @@ TEST_F(X11SelectionTest, ASelectionInTheOutputBoxPastesWithTheMiddleButton) {
     QTest::keyClick(View(), Qt::Key_End, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), "first line");
 
-    auto* input = qobject_cast<QPlainTextEdit*>(dialog->Control(IDC_INPUT_TEXT));
+    auto* input = qobject_cast<InputView*>(dialog->Control(IDC_INPUT_TEXT));
     QTest::mouseClick(input->viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(input->toPlainText(), "first line");
+    EXPECT_EQ(input->Document().Bytes(0, SIZE_MAX), "first line");
     // Selecting all is a selection too.
     QTest::keyClick(View(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), "first line\r\n中文 second");
