@@ -219,8 +219,8 @@ struct CheckCounts {
     size_t matched = 0;
 };
 
-// A listed file being checked, or, with no name, a message about a line of
-// the list, told in its turn.
+// A listed file being checked; or, when it is not hashed, a message about a
+// line of the list, told in its turn among the files' reports.
 struct PendingCheck {
     std::string name;
     unsigned char digest[16];
