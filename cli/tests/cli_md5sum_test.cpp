@@ -319,7 +319,6 @@ TEST_F(CliMd5sumTest, SharedOutputKeepsLinesWhole) {
     };
     for (const auto& [what, tail] : outputs) {
         SCOPED_TRACE(what);
-        std::string sorted[2];
         const std::string programs[2] = {"md5sum", QUILLET_CLI_PATH " md5sum"};
         for (int i = 0; i < 2; ++i) {
             unlink(scratch.File("out").c_str());
