@@ -26,7 +26,7 @@ _quillet_cli() {
             ;;
         md5sum)
             options='--tag -b --binary -t --text -z --zero -c --check --quiet --status
-                --strict --ignore-missing -w --warn -h --help --'
+                --strict --ignore-missing -w --warn -h --help --version --'
             ;;
         *)
             return

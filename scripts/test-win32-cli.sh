@@ -274,6 +274,8 @@ same_as_linux "md5sum -b" "" no md5sum -b in/hello.txt in/binary.bin
 same_as_linux "md5sum -z ends lines with NUL" "" no md5sum -z in/hello.txt in/empty
 same_as_linux "md5sum of a missing file and a folder, among good ones" "" named \
     md5sum in/hello.txt in/missing in in/empty
+same_as_linux "md5sum: an empty name is a missing file, not standard input" "$in/hello.txt" \
+    named md5sum '' in/hello.txt
 same_as_linux "md5sum --help" "" no md5sum --help
 same_as_linux "md5sum: an unknown option" "" no md5sum -x in/hello.txt
 same_as_linux "md5sum: --tag with -c" "" no md5sum --tag -c in/hello.txt
@@ -313,6 +315,9 @@ same_as_linux "md5sum -c --ignore-missing" "" named md5sum -c --ignore-missing i
 same_as_linux "md5sum -c --ignore-missing, one file there" "" no \
     md5sum -c --ignore-missing in/some-missing.md5
 same_as_linux "md5sum -c of a list with no checksum line" "" no md5sum -c in/junk.md5
+printf 'MD5 () = d41d8cd98f00b204e9800998ecf8427e\n' >"$in/empty-name.md5"
+same_as_linux "md5sum -c: an empty name in a list is a missing file" "$in/empty" named \
+    md5sum -c in/empty-name.md5
 same_as_linux "md5sum -c of a missing list" "" named md5sum -c in/missing.md5
 same_as_linux "md5sum -c of a list on standard input" "$in/crlf.md5" no md5sum -c
 same_as_linux "md5sum -c of \"-\" naming standard input inside" "$in/good.md5" no \

@@ -26,9 +26,9 @@ public:
     // mapped.
     static size_t PieceGranularity();
 
-    // Opens the file at `path`, or takes standard input when `path` is empty.
+    // Opens the file at `path`, or takes standard input when `path` is null.
     // False (error() set) when it cannot be opened.
-    bool Open(const std::string& path);
+    bool Open(const char* path);
     // Points `piece` at the next piece and returns its length, with `last`
     // set when nothing follows; -1 (error() set) on a read error. The piece
     // stays valid until the next call or Close.

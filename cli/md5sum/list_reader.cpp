@@ -15,7 +15,6 @@ bool ListReader::Fill() {
 
 ListReader::Result ListReader::Next(std::string* line) {
     line->clear();
-    bool tooLong = false;
     bool any = false;
     for (;;) {
         if (begin_ == end_) {
@@ -28,12 +27,7 @@ ListReader::Result ListReader::Next(std::string* line) {
         const void* found = std::memchr(start, '\n', end_ - begin_);
         const size_t length =
             found != nullptr ? static_cast<const char*>(found) - start : end_ - begin_;
-        if (!tooLong && line->size() + length <= kLongestLine) {
-            line->append(start, length);
-        } else {
-            tooLong = true;
-            line->clear();
-        }
+        line->append(start, length);
         begin_ += length;
         if (found != nullptr) {
             ++begin_;
@@ -41,7 +35,6 @@ ListReader::Result ListReader::Next(std::string* line) {
         }
     }
     if (!any) return Result::kEnd;
-    if (tooLong) return Result::kTooLong;
     if (!line->empty() && line->back() == '\r') line->pop_back();
     return Result::kLine;
 }

@@ -6,15 +6,12 @@
 
 namespace quillet::cli {
 
-// Reads a checksum list a line at a time through a small buffer.
+// Reads a checksum list a line at a time through a small buffer. A line is
+// held whole, however long: a name too long for the system is still a name,
+// which fails to open as it would in coreutils' md5sum.
 class ListReader {
 public:
-    // Longer lines cannot be checksum lines (a name is at most a path's
-    // length, escaped); they are skipped rather than held, so that memory
-    // stays small whatever the list holds.
-    static constexpr size_t kLongestLine = size_t{64} << 10;
-
-    enum class Result { kLine, kTooLong, kEnd, kError };
+    enum class Result { kLine, kEnd, kError };
 
     ListReader() = default;
     ListReader(const ListReader&) = delete;

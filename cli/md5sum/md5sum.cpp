@@ -1,11 +1,11 @@
 #include "cli/md5sum/md5sum.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 
+#include "cli/md5sum/line_writer.h"
 #include "cli/md5sum/list_reader.h"
 #include "cli/md5sum/md5sum_check_line.h"
 #include "cli/md5sum/md5sum_names.h"
@@ -13,28 +13,67 @@
 #include "cli/md5sum/parallel_md5.h"
 #include "platform/standard_streams.h"
 #include "platform/system_error.h"
+#include "quillet_version.h"
 
 namespace quillet::cli {
 namespace {
 
 constexpr int kExitFailure = 1;
+constexpr int kStandardOutputDescriptor = 1;
 constexpr char kProgram[] = "quillet-cli";
+// Only this name means standard input; an empty one is a file that does not
+// exist.
 constexpr char kStandardInput[] = "-";
 
-// Messages go after whatever standard output holds, so that the two stay in
-// order when they share a terminal or a file.
-void Complain(const std::string& text) {
-    std::fflush(stdout);
-    platform::WriteToStandardError(text);
-}
+// Standard output and the messages on standard error of one run, and what it
+// learned of standard input.
+class Console {
+public:
+    explicit Console(bool zero) : zero_(zero) {}
 
-void Warn(const std::string& text) {
-    Complain(std::string(kProgram) + ": " + text + "\n");
-}
+    void Line(std::string_view line) { output_.Write(line); }
 
-void WarnAboutFile(const std::string& name, int error) {
-    Warn(QuoteForMessage(name) + ": " + platform::SystemErrorText(error));
-}
+    // Messages go after whatever lines came before them, so that the two stay
+    // in order when they share a terminal or a file.
+    void Warn(const std::string& text) {
+        output_.Flush();
+        platform::WriteToStandardError(std::string(kProgram) + ": " + text + "\n");
+    }
+
+    void WarnAboutFile(const std::string& name, int error) {
+        Warn(QuoteForMessage(name) + ": " + platform::SystemErrorText(error));
+    }
+
+    // Standard input could not be opened: the program was started without
+    // one. Told once more at the end.
+    void StandardInputMissing(int error) { standardInputError_ = error; }
+
+    // The last flush and what is left to tell; false when the run must fail
+    // for it.
+    bool Finish() {
+        bool ok = true;
+        if (standardInputError_ != 0) {
+            Warn("standard input: " + platform::SystemErrorText(standardInputError_));
+            ok = false;
+        }
+        if (output_.Finish()) return ok;
+        // coreutils' md5sum writes through a line-buffered C stream, which
+        // keeps only the fact that a write failed: it names no reason unless
+        // the failure came as the stream was closed (where its -z lines,
+        // when few, are written), or there was no standard output at all.
+        const bool reasonKnown = (zero_ && output_.failedAtFinish()) ||
+                                 platform::StandardStreamWasClosed(kStandardOutputDescriptor);
+        platform::WriteToStandardError(
+            std::string(kProgram) + ": write error" +
+            (reasonKnown ? ": " + platform::SystemErrorText(output_.error()) : "") + "\n");
+        return false;
+    }
+
+private:
+    const bool zero_;
+    LineWriter output_;
+    int standardInputError_ = 0;
+};
 
 std::string Hex(const unsigned char digest[16]) {
     static const char kDigits[] = "0123456789abcdef";
@@ -46,51 +85,56 @@ std::string Hex(const unsigned char digest[16]) {
     return text;
 }
 
-// The name as it goes into a line, with the line's leading backslash when it
-// must be escaped.
-struct LineName {
-    const char* prefix;
-    std::string text;
-};
-
-LineName NameForLine(const std::string& name, EscapeFor use, bool zero) {
-    if (!zero && NeedsEscape(name, use)) return {"\\", Escape(name, use)};
-    return {"", name};
-}
-
-// The path a worker opens: empty for standard input.
-std::string PathOf(const std::string& name) {
-    return name == kStandardInput ? std::string() : name;
+// Appends the name as it goes into a line, after the digest line's leading
+// backslash when it must be escaped.
+void AppendName(std::string& line, const std::string& name, EscapeFor use, bool zero) {
+    if (!zero && NeedsEscape(name, use)) {
+        line.insert(0, 1, '\\');
+        line += Escape(name, use);
+    } else {
+        line += name;
+    }
 }
 
 // Submits files and takes their digests back in order, keeping what the
-// caller needs to report each one beside it.
+// caller needs to report each one beside it. Items that need no file (a
+// message about a list's line) wait their turn among them.
 template <class Item>
 class InOrder {
 public:
     explicit InOrder(ParallelMd5& hasher) : hasher_(hasher) {}
 
-    // `report(item, result)` runs for each file taken back, oldest first.
+    // `report(item, result)` runs for each item, oldest first; `result` is
+    // null for an item that was not hashed.
     template <class Report>
     void Submit(Item item, const std::string& name, Report&& report) {
         const bool standardInput = name == kStandardInput;
-        // Standard input is read by one lane at a time, to its end; and the
-        // names in flight are held twice (here and in the queue), so their
-        // bytes are bounded as well as their number.
-        while (hasher_.InFlight() > 0 && (hasher_.InFlight() >= ParallelMd5::kWindow ||
-                                          nameBytes_ + name.size() > kNameBytesInFlight ||
-                                          (standardInput && standardInputInFlight_))) {
-            TakeOne(report);
+        // Standard input is read by one lane at a time, to its end.
+        while (standardInput && standardInputInFlight_) TakeOne(report);
+        MakeRoom(name.size(), report);
+        if (standardInput) {
+            hasher_.SubmitStandardInput();
+        } else {
+            hasher_.Submit(name);
         }
-        hasher_.Submit(PathOf(name));
-        items_.push_back({std::move(item), name.size(), standardInput});
+        items_.push_back({std::move(item), name.size(), standardInput, true});
         nameBytes_ += name.size();
         standardInputInFlight_ = standardInputInFlight_ || standardInput;
     }
 
     template <class Report>
+    void SubmitUnhashed(Item item, Report&& report) {
+        if (items_.empty()) {
+            report(item, nullptr);
+            return;
+        }
+        MakeRoom(0, report);
+        items_.push_back({std::move(item), 0, false, false});
+    }
+
+    template <class Report>
     void Drain(Report&& report) {
-        while (hasher_.InFlight() > 0) TakeOne(report);
+        while (!items_.empty()) TakeOne(report);
     }
 
 private:
@@ -100,15 +144,30 @@ private:
         Item item;
         size_t nameBytes;
         bool standardInput;
+        bool hashed;
     };
+
+    // The names in flight are held twice (here and in the hasher's queue),
+    // so their bytes are bounded as well as their number.
+    template <class Report>
+    void MakeRoom(size_t nameBytes, Report& report) {
+        while (!items_.empty() && (items_.size() >= ParallelMd5::kWindow ||
+                                   nameBytes_ + nameBytes > kNameBytesInFlight)) {
+            TakeOne(report);
+        }
+    }
 
     template <class Report>
     void TakeOne(Report& report) {
-        const FileDigest result = hasher_.TakeOldest();
         const Pending& oldest = items_.front();
-        if (oldest.standardInput) standardInputInFlight_ = false;
-        nameBytes_ -= oldest.nameBytes;
-        report(oldest.item, result);
+        if (oldest.hashed) {
+            const FileDigest result = hasher_.TakeOldest();
+            if (oldest.standardInput) standardInputInFlight_ = false;
+            nameBytes_ -= oldest.nameBytes;
+            report(oldest.item, &result);
+        } else {
+            report(oldest.item, nullptr);
+        }
         items_.pop_front();
     }
 
@@ -118,23 +177,32 @@ private:
     bool standardInputInFlight_ = false;
 };
 
-int PrintDigests(const Md5sumOptions& options, ParallelMd5& hasher) {
+int PrintDigests(const Md5sumOptions& options, ParallelMd5& hasher, Console& console) {
     bool allRead = true;
     const char end = options.zero ? '\0' : '\n';
-    auto report = [&](const std::string& name, const FileDigest& result) {
-        if (!result.ok) {
-            WarnAboutFile(name, result.error);
+    std::string line;
+    auto report = [&](const std::string& name, const FileDigest* result) {
+        if (!result->ok) {
+            console.WarnAboutFile(name, result->error);
+            if (name == kStandardInput && result->openFailed) {
+                console.StandardInputMissing(result->error);
+            }
             allRead = false;
             return;
         }
-        const LineName line = NameForLine(name, EscapeFor::kDigestLine, options.zero);
-        const std::string digest = Hex(result.digest);
+        line.clear();
         if (options.tag) {
-            std::printf("%sMD5 (%s) = %s%c", line.prefix, line.text.c_str(), digest.c_str(), end);
+            line += "MD5 (";
+            AppendName(line, name, EscapeFor::kDigestLine, options.zero);
+            line += ") = ";
+            line += Hex(result->digest);
         } else {
-            std::printf("%s%s %c%s%c", line.prefix, digest.c_str(), options.binary ? '*' : ' ',
-                        line.text.c_str(), end);
+            line += Hex(result->digest);
+            line += options.mode == Md5sumOptions::Mode::kBinary ? " *" : "  ";
+            AppendName(line, name, EscapeFor::kDigestLine, options.zero);
         }
+        line += end;
+        console.Line(line);
     };
     InOrder<std::string> files(hasher);
     for (const std::string& name : options.files) files.Submit(name, name, report);
@@ -148,12 +216,15 @@ struct CheckCounts {
     size_t badLines = 0;
     size_t unreadable = 0;
     size_t mismatched = 0;
-    size_t verified = 0;
+    size_t matched = 0;
 };
 
+// A listed file being checked; or, when it is not hashed, a message about a
+// line of the list, told in its turn among the files' reports.
 struct PendingCheck {
     std::string name;
     unsigned char digest[16];
+    std::string message;
 };
 
 std::string Plural(size_t n, const char* one, const char* many) {
@@ -162,35 +233,47 @@ std::string Plural(size_t n, const char* one, const char* many) {
 
 // Checks one list; true when everything in it checked out.
 bool CheckList(const std::string& listName, const Md5sumOptions& options, ParallelMd5& hasher,
-               CheckLineParser& parser) {
+               CheckLineParser& parser, Console& console) {
     const bool listIsStandardInput = listName == kStandardInput;
     const std::string shownListName =
         QuoteForMessage(listIsStandardInput ? "standard input" : listName);
     ListReader list;
     if (!list.Open(listIsStandardInput ? nullptr : listName.c_str())) {
-        WarnAboutFile(listName, list.error());
+        if (!listIsStandardInput) {
+            console.WarnAboutFile(listName, list.error());
+            return false;
+        }
+        // As coreutils' md5sum, which finds it out by reading.
+        console.Warn(shownListName + ": read error");
+        console.StandardInputMissing(list.error());
         return false;
     }
     CheckCounts counts;
-    auto report = [&](const PendingCheck& check, const FileDigest& result) {
-        const LineName line = NameForLine(check.name, EscapeFor::kCheckReport, false);
-        if (!result.ok) {
-            if (options.ignoreMissing && result.openFailed &&
-                platform::IsNoSuchFile(result.error)) {
-                return;
-            }
-            WarnAboutFile(check.name, result.error);
-            ++counts.unreadable;
-            if (!options.status) {
-                std::printf("%s%s: FAILED open or read\n", line.prefix, line.text.c_str());
-            }
+    std::string line;
+    auto report = [&](const PendingCheck& check, const FileDigest* result) {
+        if (result == nullptr) {
+            console.Warn(check.message);
             return;
         }
-        ++counts.verified;
-        const bool match = std::memcmp(result.digest, check.digest, 16) == 0;
-        if (!match) ++counts.mismatched;
+        line.clear();
+        AppendName(line, check.name, EscapeFor::kCheckReport, false);
+        if (!result->ok) {
+            if (options.ignoreMissing && result->openFailed &&
+                platform::IsNoSuchFile(result->error)) {
+                return;
+            }
+            console.WarnAboutFile(check.name, result->error);
+            if (check.name == kStandardInput && result->openFailed) {
+                console.StandardInputMissing(result->error);
+            }
+            ++counts.unreadable;
+            if (!options.status) console.Line(line + ": FAILED open or read\n");
+            return;
+        }
+        const bool match = std::memcmp(result->digest, check.digest, 16) == 0;
+        ++(match ? counts.matched : counts.mismatched);
         if (options.status || (match && options.quiet)) return;
-        std::printf("%s%s: %s\n", line.prefix, line.text.c_str(), match ? "OK" : "FAILED");
+        console.Line(line + (match ? ": OK\n" : ": FAILED\n"));
     };
 
     InOrder<PendingCheck> checks(hasher);
@@ -204,60 +287,63 @@ bool CheckList(const std::string& listName, const Md5sumOptions& options, Parall
             readFailed = true;
             break;
         }
-        if (got == ListReader::Result::kLine && (text.empty() || text[0] == '#')) continue;
+        if (text.empty() || text[0] == '#') continue;
         // A list on standard input cannot also name it.
-        if (got == ListReader::Result::kTooLong || !parser.Parse(text, &entry) ||
-            (listIsStandardInput && entry.name == kStandardInput)) {
+        if (!parser.Parse(text, &entry) || (listIsStandardInput && entry.name == kStandardInput)) {
             ++counts.badLines;
             if (options.warn) {
-                Warn(shownListName + ": " + std::to_string(number) +
-                     ": improperly formatted MD5 checksum line");
+                checks.SubmitUnhashed({"",
+                                       {},
+                                       shownListName + ": " + std::to_string(number) +
+                                           ": improperly formatted MD5 checksum line"},
+                                      report);
             }
             continue;
         }
         ++counts.goodLines;
-        PendingCheck check{entry.name, {}};
+        PendingCheck check{entry.name, {}, ""};
         std::memcpy(check.digest, entry.digest, 16);
         checks.Submit(std::move(check), entry.name, report);
     }
     checks.Drain(report);
     if (readFailed) {
-        Warn(shownListName + ": read error");
+        console.Warn(shownListName + ": read error");
         return false;
     }
     if (counts.goodLines == 0) {
-        Warn(shownListName + ": no properly formatted checksum lines found");
+        console.Warn(shownListName + ": no properly formatted checksum lines found");
         return false;
     }
     if (!options.status) {
         if (counts.badLines > 0) {
-            Warn("WARNING: " + Plural(counts.badLines, "line is", "lines are") +
-                 " improperly formatted");
+            console.Warn("WARNING: " + Plural(counts.badLines, "line is", "lines are") +
+                         " improperly formatted");
         }
         if (counts.unreadable > 0) {
-            Warn(
+            console.Warn(
                 "WARNING: " + Plural(counts.unreadable, "listed file could", "listed files could") +
                 " not be read");
         }
         if (counts.mismatched > 0) {
-            Warn("WARNING: " +
-                 Plural(counts.mismatched, "computed checksum did", "computed checksums did") +
-                 " NOT match");
+            console.Warn(
+                "WARNING: " +
+                Plural(counts.mismatched, "computed checksum did", "computed checksums did") +
+                " NOT match");
+        }
+        if (options.ignoreMissing && counts.matched == 0) {
+            console.Warn(shownListName + ": no file was verified");
         }
     }
-    if (options.ignoreMissing && counts.verified == 0) {
-        Warn(shownListName + ": no file was verified");
-        return false;
-    }
     return counts.mismatched == 0 && counts.unreadable == 0 &&
-           (!options.strict || counts.badLines == 0);
+           (!options.strict || counts.badLines == 0) &&
+           (!options.ignoreMissing || counts.matched > 0);
 }
 
-int CheckLists(const Md5sumOptions& options, ParallelMd5& hasher) {
+int CheckLists(const Md5sumOptions& options, ParallelMd5& hasher, Console& console) {
     CheckLineParser parser;
     bool allGood = true;
     for (const std::string& listName : options.files) {
-        allGood = CheckList(listName, options, hasher, parser) && allGood;
+        allGood = CheckList(listName, options, hasher, parser, console) && allGood;
     }
     return allGood ? 0 : kExitFailure;
 }
@@ -266,13 +352,14 @@ int CheckLists(const Md5sumOptions& options, ParallelMd5& hasher) {
 
 int RunMd5sum(int argc, char** argv) {
     Md5sumOptions options = ParseMd5sumOptions(argc, argv);
-    if (options.help) {
-        std::fputs(kMd5sumUsage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    Console console(options.zero);
+    if (options.help || options.version) {
+        console.Line(options.help ? kMd5sumUsage : "quillet-cli " QUILLET_VERSION "\n");
+        return console.Finish() ? 0 : kExitFailure;
     }
     if (!options.error.empty()) {
-        Complain(std::string(kProgram) + ": " + options.error + "\nTry '" + kProgram +
-                 " md5sum --help' for more information.\n");
+        platform::WriteToStandardError(std::string(kProgram) + ": " + options.error + "\nTry '" +
+                                       kProgram + " md5sum --help' for more information.\n");
         return kExitFailure;
     }
     if (options.files.empty()) options.files.emplace_back(kStandardInput);
@@ -280,15 +367,10 @@ int RunMd5sum(int argc, char** argv) {
     int status = 0;
     {
         ParallelMd5 hasher(ParallelMd5::DefaultWorkers());
-        status = options.check ? CheckLists(options, hasher) : PrintDigests(options, hasher);
+        status = options.check ? CheckLists(options, hasher, console)
+                               : PrintDigests(options, hasher, console);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        // The C library's own error, on every system.
-        platform::WriteToStandardError(std::string(kProgram) +
-                                       ": write error: " + std::strerror(errno) + "\n");
-        return kExitFailure;
-    }
-    return status;
+    return console.Finish() ? status : kExitFailure;
 }
 
 }  // namespace quillet::cli

@@ -30,9 +30,12 @@ bool ParseDigest(std::string_view text, unsigned char digest[16]) {
     return true;
 }
 
+// A name cannot hold a NUL. coreutils' md5sum takes a plain name up to the
+// first one, as the system would, but calls an escaped name with one
+// malformed; so do we.
 bool TakeName(std::string_view text, bool escaped, std::string* name) {
-    if (escaped) return Unescape(text, name);
-    name->assign(text);
+    if (escaped) return text.find('\0') == std::string_view::npos && Unescape(text, name);
+    name->assign(text.substr(0, text.find('\0')));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "cli/md5sum/md5sum_options.h"
 
-#include <cstring>
+#include <cstdlib>
 #include <string_view>
 
 namespace quillet::cli {
@@ -17,7 +17,8 @@ enum class Flag {
     kStatus,
     kStrict,
     kWarn,
-    kHelp
+    kHelp,
+    kVersion
 };
 
 struct LongOption {
@@ -25,11 +26,14 @@ struct LongOption {
     Flag flag;
 };
 
+// In coreutils' order, which its messages about ambiguous prefixes list.
 constexpr LongOption kLongOptions[] = {
-    {"binary", Flag::kBinary}, {"check", Flag::kCheck},   {"tag", Flag::kTag},
-    {"text", Flag::kText},     {"zero", Flag::kZero},     {"ignore-missing", Flag::kIgnoreMissing},
-    {"quiet", Flag::kQuiet},   {"status", Flag::kStatus}, {"strict", Flag::kStrict},
-    {"warn", Flag::kWarn},     {"help", Flag::kHelp},
+    {"check", Flag::kCheck},   {"ignore-missing", Flag::kIgnoreMissing},
+    {"quiet", Flag::kQuiet},   {"status", Flag::kStatus},
+    {"warn", Flag::kWarn},     {"strict", Flag::kStrict},
+    {"tag", Flag::kTag},       {"zero", Flag::kZero},
+    {"binary", Flag::kBinary}, {"text", Flag::kText},
+    {"help", Flag::kHelp},     {"version", Flag::kVersion},
 };
 
 bool ShortFlag(char letter, Flag* flag) {
@@ -61,18 +65,17 @@ bool ShortFlag(char letter, Flag* flag) {
 void Apply(Flag flag, Md5sumOptions& options) {
     switch (flag) {
         case Flag::kBinary:
-            options.binary = true;
-            options.text = false;
+            options.mode = Md5sumOptions::Mode::kBinary;
             break;
         case Flag::kCheck:
             options.check = true;
             break;
         case Flag::kTag:
             options.tag = true;
+            options.mode = Md5sumOptions::Mode::kBinary;
             break;
         case Flag::kText:
-            options.text = true;
-            options.binary = false;
+            options.mode = Md5sumOptions::Mode::kText;
             break;
         case Flag::kZero:
             options.zero = true;
@@ -98,42 +101,56 @@ void Apply(Flag flag, Md5sumOptions& options) {
         case Flag::kHelp:
             options.help = true;
             break;
+        case Flag::kVersion:
+            options.version = true;
+            break;
     }
 }
 
-// Long option `name` (without "--"), exact or an unambiguous prefix.
-bool LongFlag(std::string_view name, Flag* flag, std::string* error) {
+// Long option `argument` (without "--"): a name, exact or an unambiguous
+// prefix, which takes no "=value".
+bool LongFlag(std::string_view argument, Flag* flag, std::string* error) {
+    const size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
     const LongOption* match = nullptr;
     std::string candidates;
     size_t matches = 0;
     for (const LongOption& option : kLongOptions) {
         if (name == option.name) {
-            *flag = option.flag;
-            return true;
+            match = &option;
+            matches = 1;
+            break;
         }
-        if (!name.empty() && std::string_view(option.name).starts_with(name)) {
+        if (std::string_view(option.name).starts_with(name)) {
             match = &option;
             ++matches;
             candidates += std::string(" '--") + option.name + "'";
         }
     }
     if (matches > 1) {
-        *error = "option '--" + std::string(name) + "' is ambiguous; possibilities:" + candidates;
+        *error =
+            "option '--" + std::string(argument) + "' is ambiguous; possibilities:" + candidates;
         return false;
     }
     if (match == nullptr) {
-        *error = "unrecognized option '--" + std::string(name) + "'";
+        *error = "unrecognized option '--" + std::string(argument) + "'";
+        return false;
+    }
+    if (equals != std::string_view::npos) {
+        *error = std::string("option '--") + match->name + "' doesn't allow an argument";
         return false;
     }
     *flag = match->flag;
     return true;
 }
 
-// The combinations coreutils refuses.
+// The combinations coreutils refuses, in the order it tells of them.
 std::string Conflict(const Md5sumOptions& o) {
+    if (o.tag && o.mode == Md5sumOptions::Mode::kText) return "--tag does not support --text mode";
     if (o.check) {
+        if (o.zero) return "the --zero option is not supported when verifying checksums";
         if (o.tag) return "the --tag option is meaningless when verifying checksums";
-        if (o.binary || o.text) {
+        if (o.mode != Md5sumOptions::Mode::kUnset) {
             return "the --binary and --text options are meaningless when verifying checksums";
         }
         return "";
@@ -144,7 +161,6 @@ std::string Conflict(const Md5sumOptions& o) {
     if (o.warn) return "the --warn option is meaningful only when verifying checksums";
     if (o.quiet) return "the --quiet option is meaningful only when verifying checksums";
     if (o.strict) return "the --strict option is meaningful only when verifying checksums";
-    if (o.tag && o.text) return "--tag does not support --text mode";
     return "";
 }
 
@@ -171,17 +187,21 @@ const char kMd5sumUsage[] =
     "  -w, --warn            name each improperly formatted line\n"
     "\n"
     "  -h, --help            show this text\n"
+    "      --version         show the program's version\n"
     "\n"
     "Exit status: 0 when every file was read (and, with -c, every digest\n"
     "matched), 1 otherwise.\n";
 
 Md5sumOptions ParseMd5sumOptions(int argc, char** argv) {
     Md5sumOptions options;
+    const bool inOrder = std::getenv("POSIXLY_CORRECT") != nullptr;
     bool optionsEnded = false;
-    for (int i = 2; i < argc; ++i) {
+    auto ends = [&options] { return options.help || options.version; };
+    for (int i = 2; i < argc && !ends(); ++i) {
         const std::string_view argument = argv[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             options.files.emplace_back(argument);
+            optionsEnded = optionsEnded || inOrder;
             continue;
         }
         if (argument == "--") {
@@ -194,15 +214,15 @@ Md5sumOptions ParseMd5sumOptions(int argc, char** argv) {
             Apply(flag, options);
             continue;
         }
-        for (char letter : argument.substr(1)) {
-            if (!ShortFlag(letter, &flag)) {
-                options.error = std::string("invalid option -- '") + letter + "'";
+        for (size_t j = 1; j < argument.size() && !ends(); ++j) {
+            if (!ShortFlag(argument[j], &flag)) {
+                options.error = std::string("invalid option -- '") + argument[j] + "'";
                 return options;
             }
             Apply(flag, options);
         }
     }
-    if (!options.help) options.error = Conflict(options);
+    if (!ends()) options.error = Conflict(options);
     return options;
 }
 

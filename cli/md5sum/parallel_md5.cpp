@@ -84,7 +84,7 @@ private:
     void Open(size_t i, const Job& job) {
         Lane& lane = *lanes_[i];
         lane.sequence = job.sequence;
-        if (!lane.input.Open(job.path)) {
+        if (!lane.input.Open(job.standardInput ? nullptr : job.path.c_str())) {
             FileDigest failed;
             failed.openFailed = true;
             failed.error = lane.input.error();
@@ -193,10 +193,18 @@ size_t ParallelMd5::DefaultWorkers() {
 }
 
 void ParallelMd5::Submit(const std::string& path) {
+    Queue(false, path);
+}
+
+void ParallelMd5::SubmitStandardInput() {
+    Queue(true, std::string());
+}
+
+void ParallelMd5::Queue(bool standardInput, const std::string& path) {
     {
         std::lock_guard<Mutex> lock(mutex_);
         slots_[submitted_ % kWindow].ready = false;
-        queue_.push_back(Job{submitted_, path});
+        queue_.push_back(Job{submitted_, standardInput, path});
         ++submitted_;
         if (!IdleWorkerNeeded()) return;
     }

@@ -37,10 +37,11 @@ public:
     ParallelMd5(const ParallelMd5&) = delete;
     ParallelMd5& operator=(const ParallelMd5&) = delete;
 
-    // Queues a file; `path` empty means standard input, which the caller must
-    // not submit again before the earlier standard-input job is taken. Call
-    // only while InFlight() < kWindow.
+    // Queues a file. Call only while InFlight() < kWindow.
     void Submit(const std::string& path);
+    // Queues standard input, which must not be queued again before the
+    // earlier standard-input job is taken.
+    void SubmitStandardInput();
     // Waits for the oldest file in flight and returns its digest.
     FileDigest TakeOldest();
     size_t InFlight() const { return submitted_ - taken_; }
@@ -51,6 +52,7 @@ public:
 private:
     struct Job {
         uint64_t sequence;
+        bool standardInput;
         std::string path;
     };
     struct Finished {
@@ -68,6 +70,7 @@ private:
     // the results of jobs it took.
     bool IdleWorkerNeeded() const;
     bool ClaimJob(size_t worker, Job* job);
+    void Queue(bool standardInput, const std::string& path);
     void Publish(size_t worker, const std::vector<Finished>& finished);
 
     Mutex mutex_;

@@ -23,9 +23,9 @@ size_t LaneInput::PieceGranularity() {
     return static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-bool LaneInput::Open(const std::string& path) {
+bool LaneInput::Open(const char* path) {
     Close();
-    descriptor_ = OpenInput(path.empty() ? nullptr : path.c_str(), &ownsDescriptor_, &error_);
+    descriptor_ = OpenInput(path, &ownsDescriptor_, &error_);
     // Standard input is only ever read; a file may be mapped after its first piece.
     firstPiece_ = ownsDescriptor_;
     return descriptor_ >= 0;

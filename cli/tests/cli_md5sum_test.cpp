@@ -27,10 +27,20 @@ struct Outcome {
     std::string err;
 };
 
+// How a run's standard streams are set up, beyond the input it is given.
+enum class Streams {
+    kPlain,
+    kNoStandardInput,
+    kNoStandardOutput,
+    kOutputToFullDevice,
+    kPosixlyCorrect,
+};
+
 // Runs `program` with `arguments` in `folder`, standard input from `input`,
 // in the C locale.
 Outcome RunIn(const std::string& folder, const std::string& program,
-              const std::vector<std::string>& arguments, const std::string& input) {
+              const std::vector<std::string>& arguments, const std::string& input,
+              Streams setup = Streams::kPlain) {
     const std::string outPath = folder + "/../out-" + std::to_string(getpid());
     const std::string errPath = folder + "/../err-" + std::to_string(getpid());
     const std::string inPath = folder + "/../in-" + std::to_string(getpid());
@@ -43,15 +53,26 @@ Outcome RunIn(const std::string& folder, const std::string& program,
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> environment{"LC_ALL=C", "PATH=/usr/bin:/bin"};
+    if (setup == Streams::kPosixlyCorrect) environment.emplace_back("POSIXLY_CORRECT=1");
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    if (setup == Streams::kNoStandardInput) {
+        posix_spawn_file_actions_addclose(&actions, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    }
+    if (setup == Streams::kNoStandardOutput) {
+        posix_spawn_file_actions_addclose(&actions, 1);
+    } else if (setup == Streams::kOutputToFullDevice) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -158,7 +179,22 @@ protected:
         put("list.oneSpace", std::string(kAbc) + " a\n" + kEmpty + " empty\n" + kAbc + "  a\n");
         put("list.noEnd", std::string(kAbc) + "  a");
         put("list.dash", Digest(kAbc, "-") + Digest(kAbc, "a"));
-        put("list.many", RunIn(work_, "md5sum", {"f000", "f001"}, "").out);
+        put("list.emptyName", "MD5 () = " + std::string(kEmpty) + "\n" + Digest(kAbc, "a"));
+        // Names longer than a path may be, and a malformed line as long.
+        put("list.long", Digest(kAbc, std::string(70000, 'n')) + Digest(kAbc, "a") +
+                             std::string(70000, 'j') + "\n" + Digest(kAbc, "a") + "\\" + kAbc +
+                             "  " + std::string(100000, 'e') + "\\\\\n");
+        // NUL in a plain name ends it; in an escaped one it is malformed.
+        put("list.nul", std::string("\\") + kEmpty + "  empty" + std::string(1, '\0') + "\\\\\n" +
+                            kAbc + "  a" + std::string(1, '\0') + "junk\n" + "MD5 (a" +
+                            std::string(1, '\0') + "x) = " + kAbc + "\n" + "\\MD5 (a" +
+                            std::string(1, '\0') + "x) = " + kAbc + "\n" + kEmpty + "  " +
+                            std::string(1, '\0') + "empty\n");
+        put("list.nulOnly", std::string("\\") + kAbc + "  a" + std::string(1, '\0') + "\n");
+        put("list.mismatchOnly", Digest(kEmpty, "a") + Digest(kEmpty, "missing"));
+        // Malformed lines among files whose messages come later.
+        put("list.malformedBetween", Digest(kAbc, "missing") + "junk\n" + Digest(kAbc, "d") +
+                                         "MD5 (a = x\n" + Digest(kAbc, "a") + "last junk\n");
         std::vector<std::string> all;
         for (int n = 199; n >= 0; --n) {
             char name[16];
@@ -180,6 +216,7 @@ protected:
     struct Case {
         std::vector<std::string> arguments;
         std::string input = "";
+        Streams setup = Streams::kPlain;
     };
 
     // Runs both and compares everything.
@@ -188,10 +225,10 @@ protected:
             std::string shown;
             for (const std::string& a : c.arguments) shown += " [" + a + "]";
             SCOPED_TRACE("md5sum" + shown);
-            const Outcome theirs = RunIn(work_, "md5sum", c.arguments, c.input);
+            const Outcome theirs = RunIn(work_, "md5sum", c.arguments, c.input, c.setup);
             std::vector<std::string> ours{"md5sum"};
             ours.insert(ours.end(), c.arguments.begin(), c.arguments.end());
-            const Outcome mine = RunIn(work_, QUILLET_CLI_PATH, ours, c.input);
+            const Outcome mine = RunIn(work_, QUILLET_CLI_PATH, ours, c.input, c.setup);
             ASSERT_NE(theirs.exitCode, -1) << "md5sum did not run";
             EXPECT_EQ(mine.exitCode, theirs.exitCode);
             EXPECT_EQ(mine.out, theirs.out);
@@ -225,7 +262,86 @@ TEST_F(CliMd5sumTest, DigestLines) {
           "piece2097216"}},
         // A file whose size says 0, and a device.
         {{"/proc/version", "/dev/null"}},
+        // --tag chooses binary mode, so a -t before it is overridden.
+        {{"-t", "--tag", "a"}},
+        {{"--text", "--tag", "a"}},
+        {{"-b", "-t", "--tag", "-z", "a"}},
+        {{"a", "-c", "list.gnu"}, "", Streams::kPosixlyCorrect},
     });
+}
+
+// Only "-" is standard input: an empty name is a file that does not exist,
+// in the arguments and in lists, whether or not there is standard input.
+TEST_F(CliMd5sumTest, EmptyNameIsAMissingFile) {
+    std::string manyLines = "MD5 () = " + std::string(kEmpty) + "\n";
+    for (int i = 0; i < 20000; ++i) manyLines += Digest(kAbc, "a");
+    ExpectSame({
+        {{""}, "hello"},
+        {{"", "-", "a", ""}, "hello"},
+        {{"--tag", ""}, ""},
+        {{""}, "", Streams::kNoStandardInput},
+        {{"-c", "list.emptyName"}, ""},
+        {{"-c", "list.emptyName"}, "abc"},
+        {{"-c", "--ignore-missing", "list.emptyName"}, ""},
+        // The list itself on standard input: every line after the empty
+        // name is still checked.
+        {{"-c", "--quiet"}, manyLines},
+        {{"-c", "--status", "-"}, manyLines},
+    });
+}
+
+// Lines of any length; NUL ends a plain name and spoils an escaped one.
+TEST_F(CliMd5sumTest, LongAndNulLines) {
+    ExpectSame({
+        {{"-c", "list.long"}},
+        {{"-c", "-w", "--strict", "list.long"}},
+        {{"-c", "list.nul"}},
+        {{"-c", "-w", "--strict", "list.nul"}},
+        {{"-c", "list.nulOnly"}},
+    });
+}
+
+// Several runs writing to one output, as xargs -P runs them: into a pipe, a
+// file opened for appending, and a file whose offset they share. Every line
+// must come out whole, as many as coreutils writes.
+TEST_F(CliMd5sumTest, SharedOutputKeepsLinesWhole) {
+    TempDir scratch;
+    const std::string tree = scratch.File("tree");
+    mkdir(tree.c_str(), 0700);
+    for (int n = 0; n < 500; ++n) scratch.Write("tree/" + std::to_string(n), "");
+    const std::string runs = "cd '" + scratch.path() +
+                             "' && for run in $(seq 20); do find tree tree tree -type f | "
+                             "xargs -n500 -P2 ";
+    const std::vector<std::pair<std::string, std::string>> outputs = {
+        {"a pipe", "; done | cat >"},
+        {"a file opened for appending", " >>out; done; cat out >"},
+        {"a shared offset", "; done >"},
+    };
+    for (const auto& [what, tail] : outputs) {
+        SCOPED_TRACE(what);
+        const std::string programs[2] = {"md5sum", QUILLET_CLI_PATH " md5sum"};
+        for (int i = 0; i < 2; ++i) {
+            unlink(scratch.File("out").c_str());
+            const std::string command = runs + programs[i] + tail + "all";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            std::string all;
+            ASSERT_TRUE(TempDir::Read(scratch.File("all"), &all));
+            size_t lines = 0;
+            size_t cut = 0;
+            for (size_t start = 0; start < all.size(); ++lines) {
+                size_t end = all.find('\n', start);
+                if (end == std::string::npos) end = all.size();
+                const std::string line = all.substr(start, end - start);
+                const bool whole =
+                    line.starts_with(std::string(kEmpty) + "  tree/") &&
+                    line.find_first_not_of("0123456789", sizeof kEmpty + 6) == std::string::npos;
+                cut += whole ? 0 : 1;
+                start = end + 1;
+            }
+            EXPECT_EQ(cut, 0u) << programs[i] << ": lines cut";
+            EXPECT_EQ(lines, 20u * 1500u) << programs[i];
+        }
+    }
 }
 
 // More files than all workers' lanes, in argument order.
@@ -270,6 +386,25 @@ TEST_F(CliMd5sumTest, Checks) {
         {{"-c", "-"}, "junk\n"},
         {{"-c", "-w"}, "junk\n"},
         {{"-c", "-w"}, std::string(kEmpty) + "  -\n" + kAbc + "  a\n"},
+        // A malformed line is named in its place among the files' messages.
+        {{"-c", "-w", "list.malformedBetween"}},
+    });
+}
+
+// The messages scripts and people read when the streams are missing or full.
+TEST_F(CliMd5sumTest, StreamFailures) {
+    ExpectSame({
+        {{"a"}, "", Streams::kOutputToFullDevice},
+        {{"a", "missing", "big"}, "", Streams::kOutputToFullDevice},
+        {{"-c", "list.gnu"}, "", Streams::kOutputToFullDevice},
+        {{"--help"}, "", Streams::kOutputToFullDevice},
+        {{"a"}, "", Streams::kNoStandardOutput},
+        {{"-z", "a"}, "", Streams::kNoStandardOutput},
+        {{}, "", Streams::kNoStandardInput},
+        {{"a", "-", "-"}, "", Streams::kNoStandardInput},
+        {{"-c"}, "", Streams::kNoStandardInput},
+        {{"-c", "--status", "list.gnu", "-"}, "", Streams::kNoStandardInput},
+        {{"-c", "list.dash"}, "", Streams::kNoStandardInput},
     });
 }
 
@@ -292,6 +427,10 @@ TEST_F(CliMd5sumTest, CheckOptions) {
         {{"-c", "--ignore-missing", "list.someMissing"}},
         {{"-c", "--ignore-missing", "list.unreadable"}},
         {{"--check", "--stat", "list.gnu"}},
+        // Nothing checked out: a mismatch is no verified file.
+        {{"-c", "--ignore-missing", "list.mismatchOnly"}},
+        {{"-c", "--ignore-missing", "--quiet", "list.mismatchOnly"}},
+        {{"-c", "--ignore-missing", "--status", "list.missing"}},
     });
 }
 
@@ -310,6 +449,17 @@ TEST_F(CliMd5sumTest, UsageErrors) {
         {"-x", "a"},
         {"--frob", "a"},
         {"--s", "a"},
+        {"-z", "-c", "list.gnu"},
+        {"-c", "-z", "--status", "list.gnu"},
+        {"-z", "-c", "--tag", "list.gnu"},
+        {"-c", "--tag", "-t", "list.gnu"},
+        {"--quiet", "-b", "--tag", "-t", "a"},
+        {"--tag=1", "a"},
+        {"--ta=", "a"},
+        {"--check=x", "list.gnu"},
+        {"--s=1", "a"},
+        {"--=", "a"},
+        {"--help=1"},
     };
     for (const auto& arguments : cases) {
         std::string shown;
@@ -323,6 +473,27 @@ TEST_F(CliMd5sumTest, UsageErrors) {
         EXPECT_EQ(mine.exitCode, theirs.exitCode);
         EXPECT_EQ(mine.out, theirs.out);
         EXPECT_EQ(FirstLine(mine.err), FirstLine(AsOurs(theirs.err)));
+    }
+}
+
+// --version ends the options where it stands, as in coreutils; what it
+// prints is our own.
+TEST_F(CliMd5sumTest, VersionEndsTheOptions) {
+    const std::string version = RunIn(work_, QUILLET_CLI_PATH, {"--version"}, "").out;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--version", "--bogus"},
+        {"--vers", "-c", "--tag", "-z"},
+        {"--version", "--help"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        const Outcome theirs = RunIn(work_, "md5sum", arguments, "");
+        std::vector<std::string> ours{"md5sum"};
+        ours.insert(ours.end(), arguments.begin(), arguments.end());
+        const Outcome mine = RunIn(work_, QUILLET_CLI_PATH, ours, "");
+        EXPECT_EQ(mine.exitCode, theirs.exitCode);
+        EXPECT_EQ(mine.err, theirs.err);
+        EXPECT_EQ(mine.out, version);
     }
 }
 

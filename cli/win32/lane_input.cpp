@@ -18,9 +18,9 @@ size_t LaneInput::PieceGranularity() {
     return 4096;
 }
 
-bool LaneInput::Open(const std::string& path) {
+bool LaneInput::Open(const char* path) {
     Close();
-    descriptor_ = OpenInput(path.empty() ? nullptr : path.c_str(), &ownsDescriptor_, &error_);
+    descriptor_ = OpenInput(path, &ownsDescriptor_, &error_);
     return descriptor_ >= 0;
 }
 
