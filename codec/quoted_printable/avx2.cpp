@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include "codec/quoted_printable/sse_encode_loop.h"
 #include "codec/quoted_printable/sse_steps.h"
 #include "codec/quoted_printable/vector_loops.h"
 
@@ -22,10 +23,6 @@ inline void Store32(unsigned char* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-inline uint64_t Bits(__m256i bytes, int half) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(bytes))) << (32 * half);
-}
-
 inline __m256i Is(__m256i bytes, char c) {
     return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
 }
@@ -36,110 +33,119 @@ inline __m256i Below(__m256i bytes, char limit) {
                              bytes);
 }
 
-// Values of hex digits, either case; anything for other bytes.
-inline __m256i HexValues32(__m256i chars) {
+// Half a block after HalfEscapes: the bytes with the value of each escape in
+// place of its "=", and bit masks of the escapes and soft breaks.
+struct EscapedHalf {
+    __m256i bytes;
+    uint32_t escapes;
+    uint32_t softBreaks;
+};
+
+// Values of hex digits, either case (anything for other bytes), and which
+// bytes are hex digits.
+inline __m256i HexValues32(__m256i chars, __m256i* isHex) {
     const __m256i digit = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
-    const __m256i letter = _mm256_add_epi8(
-        _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a')),
-        _mm256_set1_epi8(10));
-    return _mm256_blendv_epi8(letter, digit, Below(digit, 10));
+    const __m256i letter =
+        _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i isDigit = Below(digit, 10);
+    *isHex = _mm256_or_si256(isDigit, Below(letter, 6));
+    return _mm256_blendv_epi8(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), digit, isDigit);
 }
 
-struct Avx2 {
-    static void ClassifyForEncoding(const unsigned char* in, uint64_t* escape,
-                                    uint64_t* whitespace) {
-        uint64_t literal = 0;
-        uint64_t blank = 0;
-        for (int half = 0; half < 2; ++half) {
-            const __m256i bytes = Load32(in + 32 * half);
-            // 0x21 to 0x7E, compared as signed bytes, without "=".
-            const __m256i visible =
-                _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(0x20)),
-                                 _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7F), bytes));
-            literal |= Bits(_mm256_andnot_si256(Is(bytes, '='), visible), half);
-            blank |= Bits(_mm256_or_si256(Is(bytes, ' '), Is(bytes, '\t')), half);
-        }
-        *escape = ~(literal | blank);
-        *whitespace = blank;
-    }
+// The 32 bytes at `at`, whose "=" signs `equals` marks: an escape is "=" and
+// two hex digits, a soft break "=" CR LF. Reads up to at[33].
+inline EscapedHalf HalfEscapes(const unsigned char* at, __m256i bytes, __m256i equals) {
+    const __m256i next = Load32(at + 1);
+    const __m256i afterNext = Load32(at + 2);
+    __m256i hexNext;
+    __m256i hexAfterNext;
+    const __m256i high = HexValues32(next, &hexNext);
+    const __m256i low = HexValues32(afterNext, &hexAfterNext);
+    const __m256i escapes = _mm256_and_si256(equals, _mm256_and_si256(hexNext, hexAfterNext));
+    const __m256i softBreaks =
+        _mm256_and_si256(equals, _mm256_and_si256(Is(next, '\r'), Is(afterNext, '\n')));
+    // Masked first: a 16-bit shift would carry a non-digit's value into the
+    // next byte.
+    const __m256i values =
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(high, _mm256_set1_epi8(0x0F)), 4), low);
+    return {_mm256_blendv_epi8(bytes, values, escapes),
+            static_cast<uint32_t>(_mm256_movemask_epi8(escapes)),
+            static_cast<uint32_t>(_mm256_movemask_epi8(softBreaks))};
+}
 
-    static void CopyBlock(const unsigned char* in, unsigned char* out) {
-        Store32(out, Load32(in));
-        Store32(out + 32, Load32(in + 32));
-    }
-
-    static void ExpandItems(const unsigned char* in, uint64_t escape, int items,
-                            unsigned char* out) {
-        ExpandItems64(in, escape, items, out);
-    }
-
-    static DecodeMasks ClassifyForDecoding(const unsigned char* in) {
-        DecodeMasks masks = {0, 0, 0, 0, 0};
-        for (int half = 0; half < 2; ++half) {
-            const __m256i bytes = Load32(in + 32 * half);
-            masks.equals |= Bits(Is(bytes, '='), half);
-            masks.cr |= Bits(Is(bytes, '\r'), half);
-            masks.lf |= Bits(Is(bytes, '\n'), half);
-            masks.dot |= Bits(Is(bytes, '.'), half);
-        }
-        // Hex digits matter only after an "=".
-        if (masks.equals != 0) {
-            for (int half = 0; half < 2; ++half) {
-                const __m256i bytes = Load32(in + 32 * half);
-                const __m256i letter = _mm256_sub_epi8(
-                    _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-                masks.hex |=
-                    Bits(_mm256_or_si256(Below(_mm256_sub_epi8(bytes, _mm256_set1_epi8('0')), 10),
-                                         Below(letter, 6)),
-                         half);
-            }
-        }
-        return masks;
-    }
-
-    static size_t DecodeItems(const unsigned char* in, uint64_t escapes, uint64_t keep,
-                              unsigned char* out) {
-        unsigned char kept[64 + 16];
-        unsigned char* end = kept;
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
-        // Bit j of a 32-bit mask to a full byte j.
-        const __m256i spreadIndex =
-            _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
-                             3, 3, 3, 3, 3, 3, 3, 3);
-        const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ULL));
-        for (int half = 0; half < 2; ++half) {
-            const unsigned char* at = in + 32 * half;
-            __m256i bytes = Load32(at);
-            const uint32_t halfEscapes = static_cast<uint32_t>(escapes >> (32 * half));
-            if (halfEscapes != 0) {
-                const __m256i high = _mm256_and_si256(HexValues32(Load32(at + 1)), nibble);
-                const __m256i low = _mm256_and_si256(HexValues32(Load32(at + 2)), nibble);
-                const __m256i values = _mm256_or_si256(_mm256_slli_epi16(high, 4), low);
-                // Every dword holds the whole mask; the shuffle stays within
-                // each 128-bit lane, so the upper lane picks mask bytes 2 and 3.
-                const __m256i spread = _mm256_shuffle_epi8(
-                    _mm256_set1_epi32(static_cast<int>(halfEscapes)), spreadIndex);
-                const __m256i selected = _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
-                bytes = _mm256_blendv_epi8(bytes, values, selected);
-            }
-            const uint32_t halfKeep = static_cast<uint32_t>(keep >> (32 * half));
-            end = Compact16(_mm256_castsi256_si128(bytes), halfKeep & 0xFFFF, end);
-            end = Compact16(_mm256_extracti128_si256(bytes, 1), halfKeep >> 16, end);
-        }
-        const size_t count = static_cast<size_t>(end - kept);
-        CopyExact(out, kept, count);
-        return count;
-    }
-};
+inline uint32_t Mask(__m256i bytes) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+}
 
 void EncodeRunAvx2(const unsigned char** input, const unsigned char* inputEnd,
                    unsigned char** destination, int32_t* linePosition, bool dotStuffing) {
-    qp_vector::EncodeRun<Avx2>(input, inputEnd, destination, linePosition, dotStuffing);
+    qp_vector::EncodeRunBy16(input, inputEnd, destination, linePosition, dotStuffing);
 }
 
+// The blocks of DecodeRun in vector_loops.h, with the escapes and soft breaks
+// found by comparing the bytes one and two on (loaded again, unaligned)
+// instead of by shifting bit masks, and each escape's value put in place of
+// its "=" by the same steps. Decoded bytes go straight to the output, packed 8
+// at a time by a shuffle; the last store leaves up to kDecodeScratch bytes of
+// scratch.
 void DecodeRunAvx2(const unsigned char** input, const unsigned char* inputEnd,
                    unsigned char** destination, bool* lineStart, bool dotStuffing) {
-    qp_vector::DecodeRun<Avx2>(input, inputEnd, destination, lineStart, dotStuffing);
+    const unsigned char* in = *input;
+    unsigned char* out = *destination;
+    uint64_t taken = 0;
+    uint64_t startsLine = *lineStart ? 1 : 0;
+
+    while (inputEnd - in >= kBlock + kDecodeScratch) {
+        __m256i low = Load32(in);
+        __m256i high = Load32(in + 32);
+        const __m256i lowEquals = Is(low, '=');
+        const __m256i highEquals = Is(high, '=');
+        const uint64_t equals = Mask(lowEquals) | uint64_t{Mask(highEquals)} << 32;
+        const uint64_t lineEnds = Mask(_mm256_or_si256(Is(low, '\r'), Is(low, '\n'))) |
+                                  uint64_t{Mask(_mm256_or_si256(Is(high, '\r'), Is(high, '\n')))}
+                                      << 32;
+        uint64_t drop = lineEnds | taken;
+        if (dotStuffing) {
+            const uint64_t dots = Mask(Is(low, '.')) | uint64_t{Mask(Is(high, '.'))} << 32;
+            drop |= dots & ((lineEnds << 1) | startsLine);
+        }
+
+        uint64_t escapes = 0;
+        uint64_t nextTaken = 0;
+        if (equals != 0) {
+            const EscapedHalf lowHalf = HalfEscapes(in, low, lowEquals);
+            const EscapedHalf highHalf = HalfEscapes(in + 32, high, highEquals);
+            escapes = lowHalf.escapes | uint64_t{highHalf.escapes} << 32;
+            const uint64_t softBreaks = lowHalf.softBreaks | uint64_t{highHalf.softBreaks} << 32;
+            if ((escapes | softBreaks) != equals) break;
+            low = lowHalf.bytes;
+            high = highHalf.bytes;
+            drop |= (escapes << 1) | (escapes << 2) | softBreaks;
+            // An escape at 62 takes the next block's first byte, one at 63 its
+            // first two.
+            nextTaken = ((escapes >> 62) & 1) | (((escapes >> 63) & 1) * 3);
+        }
+
+        if (drop == 0) {
+            Store32(out, low);
+            Store32(out + 32, high);
+            out += kBlock;
+        } else {
+            const uint64_t keep = ~drop;
+            out = Compact16(_mm256_castsi256_si128(low), keep & 0xFFFF, out);
+            out = Compact16(_mm256_extracti128_si256(low, 1), (keep >> 16) & 0xFFFF, out);
+            out = Compact16(_mm256_castsi256_si128(high), (keep >> 32) & 0xFFFF, out);
+            out = Compact16(_mm256_extracti128_si256(high, 1), keep >> 48, out);
+        }
+        in += kBlock;
+        taken = nextTaken;
+        startsLine = lineEnds >> 63;
+    }
+    // Stop at an item boundary, past what the last escape took.
+    in += Popcount(taken);
+    *input = in;
+    *destination = out;
+    *lineStart = taken == 0 && startsLine != 0;
 }
 
 }  // namespace

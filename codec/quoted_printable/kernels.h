@@ -26,8 +26,9 @@ using QpEncodeRun = void (*)(const unsigned char** input, const unsigned char* i
 // *input, *destination and *lineStart past what it did. Stops before a stretch
 // it leaves to the portable loop: one with an "=" sequence other than an
 // escape of two hex digits or a soft break, and the last few bytes before
-// `inputEnd`. Reads nothing at or past `inputEnd`; writes exactly the decoded
-// bytes, nothing past them.
+// `inputEnd`. Reads nothing at or past `inputEnd`. It may write scratch past the
+// decoded bytes, within as many bytes from *destination as there are input
+// bytes from *input to `inputEnd`, which the stream decoder's bound holds.
 using QpDecodeRun = void (*)(const unsigned char** input, const unsigned char* inputEnd,
                              unsigned char** destination, bool* lineStart, bool dotStuffing);
 

@@ -1,0 +1,171 @@
+#pragma once
+
+// The quoted-printable encoding loop of the kernels without byte compression:
+// 16 input bytes per step, each expanded whole by byte shuffles into the
+// output, of which the step keeps the items up to the line's end. A step
+// never spans a soft break, so the line position only moves the break, and
+// the items after it are classified again by the next step: that costs less
+// than carrying a block's masks across lines. Internal linkage throughout,
+// like vector_loops.h.
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/quoted_printable/format.h"
+#include "codec/quoted_printable/sse_steps.h"
+#include "codec/quoted_printable/vector_loops.h"
+
+namespace quillet::qp_vector {
+namespace {
+
+constexpr ptrdiff_t kStepItems = 16;
+// A step writes at most 48 characters and 16 bytes of scratch after its last
+// group's start (see Expand16), and a soft break one byte of scratch. It runs
+// only with this much input left: those bytes produce at least as many
+// characters as the scratch reaches, so the steps after it cover it.
+constexpr ptrdiff_t kStepMinimum = 80;
+
+struct AllEscapedTable {
+    // The three 16-byte stores of 16 escapes: for each output byte, the byte
+    // of its hex digit pair (high and low digit interleaved, from the store's
+    // own window of them) or 0x80 for "=", and the "=" signs to OR in.
+    alignas(16) unsigned char pattern[3][16];
+    alignas(16) unsigned char equals[3][16];
+};
+
+// Store s covers characters 16s to 16s + 15; character q belongs to item
+// q / 3 and is its "=", high or low digit. The digit pairs of the 16 items are
+// 32 bytes, of which each store shuffles a window of 16 starting at
+// kWindowStart[s].
+constexpr int kWindowStart[3] = {0, 10, 16};
+
+constexpr AllEscapedTable MakeAllEscapedTable() {
+    AllEscapedTable table{};
+    for (int s = 0; s < 3; ++s) {
+        for (int i = 0; i < 16; ++i) {
+            const int q = 16 * s + i;
+            const int item = q / 3;
+            const int place = q % 3;
+            if (place == 0) {
+                table.pattern[s][i] = 0x80;
+                table.equals[s][i] = '=';
+            } else {
+                table.pattern[s][i] =
+                    static_cast<unsigned char>(2 * item + place - 1 - kWindowStart[s]);
+                table.equals[s][i] = 0;
+            }
+        }
+    }
+    return table;
+}
+
+constexpr AllEscapedTable kAllEscaped = MakeAllEscapedTable();
+
+// 16 bytes, every one escaped: 48 characters, nothing after them.
+inline void ExpandAllEscaped16(__m128i bytes, unsigned char* out) {
+    __m128i high;
+    __m128i low;
+    HexDigits(bytes, &high, &low);
+    const __m128i pairsLow = _mm_unpacklo_epi8(high, low);
+    const __m128i pairsHigh = _mm_unpackhi_epi8(high, low);
+    const __m128i windows[3] = {pairsLow, _mm_alignr_epi8(pairsHigh, pairsLow, kWindowStart[1]),
+                                pairsHigh};
+    for (int s = 0; s < 3; ++s) {
+        const __m128i pattern =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kAllEscaped.pattern[s]));
+        const __m128i equals =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kAllEscaped.equals[s]));
+        Store16(out + 16 * s, _mm_or_si128(_mm_shuffle_epi8(windows[s], pattern), equals));
+    }
+}
+
+// The smallest number of the 16 items whose characters reach `target` (at
+// least 1), where an item marked in `escape` takes 3 characters and any other
+// 1; 16 when all of them fall short. Both halves are looked up and one picked,
+// without a branch: which half reaches the target follows the text.
+inline int ItemsReaching16(uint32_t escape, int target) {
+    const uint32_t low = escape & 0xFF;
+    const int lowChars = 8 + 2 * __builtin_popcount(low);
+    const int rest = target - lowChars;
+    const int lowItems = kGroups.items[low][target < lowChars ? target : lowChars];
+    // Past the 24 characters of 8 escapes every table row gives 8.
+    const int highItems = 8 + kGroups.items[(escape >> 8) & 0xFF][rest < 1    ? 1
+                                                                  : rest > 24 ? 24
+                                                                              : rest];
+    return rest <= 0 ? lowItems : highItems;
+}
+
+// Bytes always escaped, and spaces and tabs, as 16-bit masks.
+inline void ClassifyForEncoding16(__m128i bytes, uint32_t* escape, uint32_t* whitespace) {
+    // 0x21 to 0x7E, compared as signed bytes, without "=".
+    const __m128i visible = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+    const __m128i literal = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')), visible);
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    const uint32_t blankBits = static_cast<uint32_t>(_mm_movemask_epi8(blank));
+    *escape = ~(static_cast<uint32_t>(_mm_movemask_epi8(literal)) | blankBits) & 0xFFFF;
+    *whitespace = blankBits;
+}
+
+inline void EncodeRunBy16(const unsigned char** input, const unsigned char* inputEnd,
+                          unsigned char** destination, int32_t* linePosition, bool dotStuffing) {
+    const unsigned char* in = *input;
+    unsigned char* out = *destination;
+    int32_t position = *linePosition;
+
+    while (inputEnd - in >= kStepMinimum) {
+        if (position == 0 && dotStuffing && *in == '.') {
+            out[0] = '.';
+            out[1] = '.';
+            out += 2;
+            position = 2;
+            ++in;
+            continue;
+        }
+
+        const __m128i bytes = Load16(in);
+        uint32_t escape;
+        uint32_t whitespace;
+        ClassifyForEncoding16(bytes, &escape, &whitespace);
+        if (whitespace != 0) {
+            // Spaces and tabs of items starting at or past the limit are
+            // escaped; the earlier items keep their places either way.
+            const int firstEscaped = position >= kWhitespaceLimit
+                                         ? 0
+                                         : ItemsReaching16(escape, kWhitespaceLimit - position);
+            escape |= whitespace & (0xFFFFu << firstEscaped);
+        }
+
+        if (escape == 0)
+            Store16(out, bytes);
+        else if (escape == 0xFFFF)
+            ExpandAllEscaped16(bytes, out);
+        else
+            Expand16(in, escape, out);
+
+        const int chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
+        if (position + chars < kBreakAt) {
+            out += chars;
+            position += chars;
+            in += kStepItems;
+            continue;
+        }
+        const int items = ItemsReaching16(escape, kBreakAt - position);
+        out += items + 2 * __builtin_popcount(escape & ((1u << items) - 1));
+        out[0] = '=';
+        out[1] = '\r';
+        out[2] = '\n';
+        out += 3;
+        position = 0;
+        in += items;
+    }
+    *input = in;
+    *destination = out;
+    *linePosition = position;
+}
+
+}  // namespace
+}  // namespace quillet::qp_vector
