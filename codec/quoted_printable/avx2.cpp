@@ -127,6 +127,7 @@ void DecodeRunAvx2(const unsigned char** input, const unsigned char* inputEnd,
         }
 
         if (drop == 0) {
+            // An escape at 63 alone drops nothing here: its value is in `high`.
             Store32(out, low);
             Store32(out + 32, high);
             out += kBlock;
