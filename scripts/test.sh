@@ -8,6 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" run test win32 package
 
 export QT_QPA_PLATFORM=offscreen
+# The suites run on the widest kernels, then once per cap (below).
+unset QUILLET_CPU
 fuzz_seconds=${QUILLET_FUZZ_SECONDS:-20}
 
 build_and_test() {
@@ -23,6 +25,24 @@ git -C "$root" ls-files -- '*.cpp' '*.h' | (cd "$root" && xargs clang-format --d
 
 echo "== plain build"
 build_and_test "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The codec and command-line suites again with the kernels capped, so that the
+# sets only narrower processors choose run end to end as well. A cap that
+# chooses what an earlier run chose on this processor is skipped.
+echo "== the codec and command-line suites per kernel cap"
+cli="$root/build/test/cli/quillet-cli"
+chosen=$("$cli" --version | sed -n 2p)
+echo "-- no cap (above): $chosen"
+for cap in avx2 sse portable; do
+    kernels=$(QUILLET_CPU=$cap "$cli" --version | sed -n 2p)
+    if grep -qxF -- "$kernels" <<<"$chosen"; then
+        echo "-- QUILLET_CPU=$cap: $kernels, as before; skipped"
+        continue
+    fi
+    chosen+=$'\n'"$kernels"
+    echo "-- QUILLET_CPU=$cap: $kernels"
+    QUILLET_CPU=$cap ctest --test-dir "$root/build/test" --output-on-failure --timeout 600 -L per_cap
+done
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
