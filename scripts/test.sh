@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every
-# test: the plain build, the same suites under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded run of each fuzz target, the Windows
-# build and its zip under Wine, and the Debian packages in a clean system.
+# test: the plain build, its codec and command-line suites once more per kernel
+# cap, the same suites under AddressSanitizer and UndefinedBehaviorSanitizer, a
+# bounded run of each fuzz target from its seed corpus, the Windows build and
+# its zip under Wine, and the Debian packages in a clean system.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" run test win32 package
@@ -10,6 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 # The suites run on the widest kernels, then once per cap (below).
 unset QUILLET_CPU
+# Sanitizer and fuzzer reports name functions and lines with llvm-symbolizer
+# (package llvm); Debian keeps clang 14's own under /usr/lib/llvm-14/bin.
+ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer || echo /usr/lib/llvm-14/bin/llvm-symbolizer)
+export ASAN_SYMBOLIZER_PATH
 fuzz_seconds=${QUILLET_FUZZ_SECONDS:-20}
 
 build_and_test() {
