@@ -64,8 +64,18 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE
 cmake --build "$fuzz_dir"
 for fuzzer in "$fuzz_dir"/fuzz/*_fuzz; do
     [[ -x "$fuzzer" ]] || continue
-    echo "-- $(basename "$fuzzer")"
-    "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1
+    name=$(basename "$fuzzer")
+    echo "-- $name"
+    # From a copy of its seeds, where it has them, so that what the run adds
+    # stays out of the tree.
+    corpus=()
+    if [[ -d "$root/fuzz/corpus/$name" ]]; then
+        rm -rf "$fuzz_dir/corpus/$name"
+        mkdir -p "$fuzz_dir/corpus"
+        cp -r "$root/fuzz/corpus/$name" "$fuzz_dir/corpus/$name"
+        corpus=("$fuzz_dir/corpus/$name")
+    fi
+    "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 "${corpus[@]}"
 done
 
 echo "== Windows build, driven under Wine, and its zip"
