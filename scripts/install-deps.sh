@@ -21,6 +21,8 @@ run=(
 )
 test=(
     git clang-format libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev
+    # llvm-symbolizer, which names the functions and lines in sanitizer and fuzzer reports
+    llvm
     # checks of the manual page: groff and lexgrog render and parse it, mandoc lints it
     groff-base man-db mandoc
     # a display for the headless GUI runs

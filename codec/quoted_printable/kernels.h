@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "codec/common/cpu_features.h"
+#include "codec/common/kernel_cap.h"
 #include "codec/quoted_printable_stream.h"
 
 namespace quillet {
@@ -40,10 +42,12 @@ struct QpKernels {
 };
 
 // Every set this build has and this processor runs, the portable one first and
-// the fastest last.
+// the fastest last, whatever the cap.
 std::span<const QpKernels> AvailableQpKernels();
-// The fastest of them, chosen on the first call.
+// The fastest of them at or under the environment's cap, chosen on the first call.
 const QpKernels& BestQpKernels();
+// The set a processor with `cpu` runs under `cap`.
+QpKernels ChooseQpKernels(const CpuFeatures& cpu, KernelLevel cap);
 
 // The stream coders' work with a given set of kernels.
 size_t QpEncodeUpdateWith(const QpKernels& kernels, QpStreamEncoder& encoder,

@@ -233,7 +233,10 @@ TEST(QpKernels, PortableFirstAndFastestChosen) {
     ASSERT_FALSE(paths.empty());
     EXPECT_STREQ(paths.front().name, "portable");
     EXPECT_EQ(paths.front().encodeRun, nullptr);
-    EXPECT_EQ(&BestQpKernels(), &paths.back());
+    // Under a cap in QUILLET_CPU, KernelChoice.CodersUseTheSetsChosenUnderTheEnvironmentsCap.
+    if (KernelCapFromEnvironment().level == kWidestLevel) {
+        EXPECT_EQ(&BestQpKernels(), &paths.back());
+    }
     std::string names;
     for (const QpKernels& kernels : paths) names += std::string(" ") + kernels.name;
     std::cout << "quoted-printable paths:" << names << "\n";
