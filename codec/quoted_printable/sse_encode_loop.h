@@ -97,14 +97,31 @@ inline int ItemsReaching16(uint32_t escape, int target) {
     return rest <= 0 ? lowItems : highItems;
 }
 
+// The classifying compares' constants. GCC builds each byte constant anew
+// inside the loop from an immediate, three instructions; hidden from it, the
+// values stay in registers.
+struct ClassifyConstants {
+    __m128i space = Pinned(_mm_set1_epi8(' '));
+    __m128i tab = Pinned(_mm_set1_epi8('\t'));
+    __m128i equals = Pinned(_mm_set1_epi8('='));
+    __m128i aboveSpace = Pinned(_mm_set1_epi8(0x20));
+    __m128i belowDelete = Pinned(_mm_set1_epi8(0x7F));
+
+    static __m128i Pinned(__m128i value) {
+        asm("" : "+x"(value));
+        return value;
+    }
+};
+
 // Bytes always escaped, and spaces and tabs, as 16-bit masks.
-inline void ClassifyForEncoding16(__m128i bytes, uint32_t* escape, uint32_t* whitespace) {
+inline void ClassifyForEncoding16(__m128i bytes, const ClassifyConstants& k, uint32_t* escape,
+                                  uint32_t* whitespace) {
     // 0x21 to 0x7E, compared as signed bytes, without "=".
-    const __m128i visible = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x20)),
-                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
-    const __m128i literal = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')), visible);
-    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    const __m128i visible =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, k.aboveSpace), _mm_cmplt_epi8(bytes, k.belowDelete));
+    const __m128i literal = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, k.equals), visible);
+    const __m128i blank =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, k.space), _mm_cmpeq_epi8(bytes, k.tab));
     const uint32_t blankBits = static_cast<uint32_t>(_mm_movemask_epi8(blank));
     *escape = ~(static_cast<uint32_t>(_mm_movemask_epi8(literal)) | blankBits) & 0xFFFF;
     *whitespace = blankBits;
@@ -115,6 +132,7 @@ inline void EncodeRunBy16(const unsigned char** input, const unsigned char* inpu
     const unsigned char* in = *input;
     unsigned char* out = *destination;
     int32_t position = *linePosition;
+    const ClassifyConstants constants;
 
     while (inputEnd - in >= kStepMinimum) {
         if (position == 0 && dotStuffing && *in == '.') {
@@ -129,14 +147,17 @@ inline void EncodeRunBy16(const unsigned char** input, const unsigned char* inpu
         const __m128i bytes = Load16(in);
         uint32_t escape;
         uint32_t whitespace;
-        ClassifyForEncoding16(bytes, &escape, &whitespace);
-        if (whitespace != 0) {
-            // Spaces and tabs of items starting at or past the limit are
-            // escaped; the earlier items keep their places either way.
+        ClassifyForEncoding16(bytes, constants, &escape, &whitespace);
+        int chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
+        // Spaces and tabs of items starting at or past the limit are escaped;
+        // the earlier items keep their places either way. A step that ends
+        // before the limit has none.
+        if (position + chars > kWhitespaceLimit && whitespace != 0) {
             const int firstEscaped = position >= kWhitespaceLimit
                                          ? 0
                                          : ItemsReaching16(escape, kWhitespaceLimit - position);
             escape |= whitespace & (0xFFFFu << firstEscaped);
+            chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
         }
 
         if (escape == 0)
@@ -144,9 +165,8 @@ inline void EncodeRunBy16(const unsigned char** input, const unsigned char* inpu
         else if (escape == 0xFFFF)
             ExpandAllEscaped16(bytes, out);
         else
-            Expand16(in, escape, out);
+            ExpandGroups16(bytes, escape, out);
 
-        const int chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
         if (position + chars < kBreakAt) {
             out += chars;
             position += chars;
