@@ -77,9 +77,68 @@ inline uint32_t Mask(__m256i bytes) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
+// The classifying compares' constants. GCC builds each byte constant anew
+// inside the loop from an immediate, three instructions; hidden from it, the
+// values stay in registers.
+struct ClassifyConstants {
+    __m256i space = Pinned(_mm256_set1_epi8(' '));
+    __m256i tab = Pinned(_mm256_set1_epi8('\t'));
+    __m256i equals = Pinned(_mm256_set1_epi8('='));
+    __m256i aboveSpace = Pinned(_mm256_set1_epi8(0x20));
+    __m256i belowDelete = Pinned(_mm256_set1_epi8(0x7F));
+
+    static __m256i Pinned(__m256i value) {
+        asm("" : "+x"(value));
+        return value;
+    }
+};
+
+// Bytes always escaped, and spaces and tabs, as 32-bit masks.
+inline void ClassifyForEncoding32(__m256i bytes, const ClassifyConstants& k, uint32_t* escape,
+                                  uint32_t* whitespace) {
+    // 0x21 to 0x7E, compared as signed bytes, without "=".
+    const __m256i visible = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, k.aboveSpace),
+                                             _mm256_cmpgt_epi8(k.belowDelete, bytes));
+    const __m256i literal = _mm256_andnot_si256(_mm256_cmpeq_epi8(bytes, k.equals), visible);
+    const __m256i blank =
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, k.space), _mm256_cmpeq_epi8(bytes, k.tab));
+    *whitespace = Mask(blank);
+    *escape = ~(Mask(literal) | *whitespace);
+}
+
+// Steps of 16 bytes in pairs, classified 32 bytes at a time; a pair whose
+// first step ends a line starts again after it.
 void EncodeRunAvx2(const unsigned char** input, const unsigned char* inputEnd,
                    unsigned char** destination, int32_t* linePosition, bool dotStuffing) {
-    qp_vector::EncodeRunBy16(input, inputEnd, destination, linePosition, dotStuffing);
+    const unsigned char* in = *input;
+    unsigned char* out = *destination;
+    int32_t position = *linePosition;
+    const ClassifyConstants constants;
+
+    while (inputEnd - in >= kStepMinimum) {
+        if (position == 0 && dotStuffing && *in == '.') {
+            out[0] = '.';
+            out[1] = '.';
+            out += 2;
+            position = 2;
+            ++in;
+            continue;
+        }
+        const __m256i bytes = Load32(in);
+        uint32_t escape;
+        uint32_t whitespace;
+        ClassifyForEncoding32(bytes, constants, &escape, &whitespace);
+        const int items = EncodeStep16(_mm256_castsi256_si128(bytes), escape & 0xFFFF,
+                                       whitespace & 0xFFFF, &out, &position);
+        in += items;
+        // A line that ended with the first step leaves a dot to double, maybe.
+        if (items < kStepItems || position == 0) continue;
+        in += EncodeStep16(_mm256_extracti128_si256(bytes, 1), escape >> 16, whitespace >> 16, &out,
+                           &position);
+    }
+    *input = in;
+    *destination = out;
+    *linePosition = position;
 }
 
 // The blocks of DecodeRun in vector_loops.h, with the escapes and soft breaks

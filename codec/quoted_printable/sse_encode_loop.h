@@ -1,12 +1,12 @@
 #pragma once
 
-// The quoted-printable encoding loop of the kernels without byte compression:
-// 16 input bytes per step, each expanded whole by byte shuffles into the
-// output, of which the step keeps the items up to the line's end. A step
-// never spans a soft break, so the line position only moves the break, and
-// the items after it are classified again by the next step: that costs less
-// than carrying a block's masks across lines. Internal linkage throughout,
-// like vector_loops.h.
+// The quoted-printable encoding step of the kernels without byte compression:
+// 16 input bytes, expanded whole by byte shuffles into the output, of which
+// the step keeps the items up to the line's end. A step never spans a soft
+// break, so the line position only moves the break, and the items after it
+// are classified again for the next step: that costs less than carrying a
+// block's masks across lines. Internal linkage throughout, like
+// vector_loops.h.
 
 #include <immintrin.h>
 
@@ -21,11 +21,12 @@ namespace quillet::qp_vector {
 namespace {
 
 constexpr ptrdiff_t kStepItems = 16;
-// A step writes at most 48 characters and 16 bytes of scratch after its last
-// group's start (see Expand16), and a soft break one byte of scratch. It runs
-// only with this much input left: those bytes produce at least as many
-// characters as the scratch reaches, so the steps after it cover it.
-constexpr ptrdiff_t kStepMinimum = 80;
+// A step writes up to 52 bytes from where it starts (at most 48 characters,
+// and scratch to 16 bytes past its last group's start; see ExpandGroups16).
+// Steps run in pairs only with this much input left: the bytes after them
+// produce at least as many characters as the scratch reaches, so the steps
+// after them, or the portable loop, cover it.
+constexpr ptrdiff_t kStepMinimum = 96;
 
 struct AllEscapedTable {
     // The three 16-byte stores of 16 escapes: for each output byte, the byte
@@ -97,94 +98,44 @@ inline int ItemsReaching16(uint32_t escape, int target) {
     return rest <= 0 ? lowItems : highItems;
 }
 
-// The classifying compares' constants. GCC builds each byte constant anew
-// inside the loop from an immediate, three instructions; hidden from it, the
-// values stay in registers.
-struct ClassifyConstants {
-    __m128i space = Pinned(_mm_set1_epi8(' '));
-    __m128i tab = Pinned(_mm_set1_epi8('\t'));
-    __m128i equals = Pinned(_mm_set1_epi8('='));
-    __m128i aboveSpace = Pinned(_mm_set1_epi8(0x20));
-    __m128i belowDelete = Pinned(_mm_set1_epi8(0x7F));
-
-    static __m128i Pinned(__m128i value) {
-        asm("" : "+x"(value));
-        return value;
+// One step: the 16 bytes `bytes` at `in`, of which `escape` marks those always
+// escaped and `whitespace` the spaces and tabs, from line position *position.
+// Writes their items up to the line's end, and the soft break if the line
+// ends, and returns how many items it wrote (16 unless the line ended).
+inline int EncodeStep16(__m128i bytes, uint32_t escape, uint32_t whitespace, unsigned char** out,
+                        int32_t* position) {
+    int chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
+    // Spaces and tabs of items starting at or past the limit are escaped;
+    // the earlier items keep their places either way. A step that ends
+    // before the limit has none.
+    if (*position + chars > kWhitespaceLimit && whitespace != 0) {
+        const int firstEscaped = *position >= kWhitespaceLimit
+                                     ? 0
+                                     : ItemsReaching16(escape, kWhitespaceLimit - *position);
+        escape |= whitespace & (0xFFFFu << firstEscaped);
+        chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
     }
-};
 
-// Bytes always escaped, and spaces and tabs, as 16-bit masks.
-inline void ClassifyForEncoding16(__m128i bytes, const ClassifyConstants& k, uint32_t* escape,
-                                  uint32_t* whitespace) {
-    // 0x21 to 0x7E, compared as signed bytes, without "=".
-    const __m128i visible =
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, k.aboveSpace), _mm_cmplt_epi8(bytes, k.belowDelete));
-    const __m128i literal = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, k.equals), visible);
-    const __m128i blank =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, k.space), _mm_cmpeq_epi8(bytes, k.tab));
-    const uint32_t blankBits = static_cast<uint32_t>(_mm_movemask_epi8(blank));
-    *escape = ~(static_cast<uint32_t>(_mm_movemask_epi8(literal)) | blankBits) & 0xFFFF;
-    *whitespace = blankBits;
-}
+    if (escape == 0)
+        Store16(*out, bytes);
+    else if (escape == 0xFFFF)
+        ExpandAllEscaped16(bytes, *out);
+    else
+        ExpandGroups16(bytes, escape, *out);
 
-inline void EncodeRunBy16(const unsigned char** input, const unsigned char* inputEnd,
-                          unsigned char** destination, int32_t* linePosition, bool dotStuffing) {
-    const unsigned char* in = *input;
-    unsigned char* out = *destination;
-    int32_t position = *linePosition;
-    const ClassifyConstants constants;
-
-    while (inputEnd - in >= kStepMinimum) {
-        if (position == 0 && dotStuffing && *in == '.') {
-            out[0] = '.';
-            out[1] = '.';
-            out += 2;
-            position = 2;
-            ++in;
-            continue;
-        }
-
-        const __m128i bytes = Load16(in);
-        uint32_t escape;
-        uint32_t whitespace;
-        ClassifyForEncoding16(bytes, constants, &escape, &whitespace);
-        int chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
-        // Spaces and tabs of items starting at or past the limit are escaped;
-        // the earlier items keep their places either way. A step that ends
-        // before the limit has none.
-        if (position + chars > kWhitespaceLimit && whitespace != 0) {
-            const int firstEscaped = position >= kWhitespaceLimit
-                                         ? 0
-                                         : ItemsReaching16(escape, kWhitespaceLimit - position);
-            escape |= whitespace & (0xFFFFu << firstEscaped);
-            chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
-        }
-
-        if (escape == 0)
-            Store16(out, bytes);
-        else if (escape == 0xFFFF)
-            ExpandAllEscaped16(bytes, out);
-        else
-            ExpandGroups16(bytes, escape, out);
-
-        if (position + chars < kBreakAt) {
-            out += chars;
-            position += chars;
-            in += kStepItems;
-            continue;
-        }
-        const int items = ItemsReaching16(escape, kBreakAt - position);
-        out += items + 2 * __builtin_popcount(escape & ((1u << items) - 1));
-        out[0] = '=';
-        out[1] = '\r';
-        out[2] = '\n';
-        out += 3;
-        position = 0;
-        in += items;
+    if (*position + chars < kBreakAt) {
+        *out += chars;
+        *position += chars;
+        return static_cast<int>(kStepItems);
     }
-    *input = in;
-    *destination = out;
-    *linePosition = position;
+    const int items = ItemsReaching16(escape, kBreakAt - *position);
+    unsigned char* at = *out + items + 2 * __builtin_popcount(escape & ((1u << items) - 1));
+    at[0] = '=';
+    at[1] = '\r';
+    at[2] = '\n';
+    *out = at + 3;
+    *position = 0;
+    return items;
 }
 
 }  // namespace
