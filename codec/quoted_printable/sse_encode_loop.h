@@ -98,13 +98,53 @@ inline int ItemsReaching16(uint32_t escape, int target) {
     return rest <= 0 ? lowItems : highItems;
 }
 
-// One step: the 16 bytes `bytes` at `in`, of which `escape` marks those always
+// Ends the line after the first `items` of a step's expanded characters,
+// `chars` of them.
+inline int EndLine(int items, int chars, unsigned char** out, int32_t* position) {
+    unsigned char* at = *out + chars;
+    at[0] = '=';
+    at[1] = '\r';
+    at[2] = '\n';
+    *out = at + 3;
+    *position = 0;
+    return items;
+}
+
+// One step: the 16 bytes `bytes`, of which `escape` marks those always
 // escaped and `whitespace` the spaces and tabs, from line position *position.
 // Writes their items up to the line's end, and the soft break if the line
 // ends, and returns how many items it wrote (16 unless the line ended).
+//
+// Where the next step starts hangs on where this one's line ends, so the
+// steps of plain text and of text all escaped, the most common, work it out
+// from the line position alone: with the branch predicted, nothing waits on
+// the bytes.
 inline int EncodeStep16(__m128i bytes, uint32_t escape, uint32_t whitespace, unsigned char** out,
                         int32_t* position) {
-    int chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
+    constexpr int kItems = static_cast<int>(kStepItems);
+    if (escape == 0xFFFF) {
+        ExpandAllEscaped16(bytes, *out);
+        if (*position + 3 * kItems < kBreakAt) {
+            *out += 3 * kItems;
+            *position += 3 * kItems;
+            return kItems;
+        }
+        // The items starting before the line's 73rd character.
+        const int items = (kBreakAt - *position + 2) / 3;
+        return EndLine(items, 3 * items, out, position);
+    }
+    if (escape == 0 && (whitespace == 0 || *position + kItems <= kWhitespaceLimit)) {
+        Store16(*out, bytes);
+        if (*position + kItems < kBreakAt) {
+            *out += kItems;
+            *position += kItems;
+            return kItems;
+        }
+        const int items = kBreakAt - *position;
+        return EndLine(items, items, out, position);
+    }
+
+    int chars = kItems + 2 * __builtin_popcount(escape);
     // Spaces and tabs of items starting at or past the limit are escaped;
     // the earlier items keep their places either way. A step that ends
     // before the limit has none.
@@ -113,29 +153,17 @@ inline int EncodeStep16(__m128i bytes, uint32_t escape, uint32_t whitespace, uns
                                      ? 0
                                      : ItemsReaching16(escape, kWhitespaceLimit - *position);
         escape |= whitespace & (0xFFFFu << firstEscaped);
-        chars = static_cast<int>(kStepItems) + 2 * __builtin_popcount(escape);
+        chars = kItems + 2 * __builtin_popcount(escape);
     }
-
-    if (escape == 0)
-        Store16(*out, bytes);
-    else if (escape == 0xFFFF)
-        ExpandAllEscaped16(bytes, *out);
-    else
-        ExpandGroups16(bytes, escape, *out);
-
+    ExpandGroups16(bytes, escape, *out);
     if (*position + chars < kBreakAt) {
         *out += chars;
         *position += chars;
-        return static_cast<int>(kStepItems);
+        return kItems;
     }
     const int items = ItemsReaching16(escape, kBreakAt - *position);
-    unsigned char* at = *out + items + 2 * __builtin_popcount(escape & ((1u << items) - 1));
-    at[0] = '=';
-    at[1] = '\r';
-    at[2] = '\n';
-    *out = at + 3;
-    *position = 0;
-    return items;
+    return EndLine(items, items + 2 * __builtin_popcount(escape & ((1u << items) - 1)), out,
+                   position);
 }
 
 }  // namespace
