@@ -1,5 +1,6 @@
-// Quoted-printable kernels for AVX2: the SSSE3 steps with the classifying and
-// the hex digit values done 32 bytes at a time.
+// Quoted-printable kernels for AVX2: encoding steps of 16 bytes classified 32
+// at a time, and decoding blocks of 64 bytes as two vectors of 32, packed 8
+// bytes at a time by the SSSE3 shuffles.
 #include "codec/quoted_printable/kernels.h"
 
 #ifdef QUILLET_X86_KERNELS
@@ -23,16 +24,6 @@ inline void Store32(unsigned char* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-inline __m256i Is(__m256i bytes, char c) {
-    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
-}
-
-// Unsigned bytes below `limit`.
-inline __m256i Below(__m256i bytes, char limit) {
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(static_cast<char>(limit - 1))),
-                             bytes);
-}
-
 // Half a block after HalfEscapes: the bytes with the value of each escape in
 // place of its "=", and bit masks of the escapes and soft breaks.
 struct EscapedHalf {
@@ -41,33 +32,66 @@ struct EscapedHalf {
     uint32_t softBreaks;
 };
 
-// Values of hex digits, either case (anything for other bytes), and which
-// bytes are hex digits.
-inline __m256i HexValues32(__m256i chars, __m256i* isHex) {
-    const __m256i digit = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
-    const __m256i letter =
-        _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i isDigit = Below(digit, 10);
-    *isHex = _mm256_or_si256(isDigit, Below(letter, 6));
-    return _mm256_blendv_epi8(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), digit, isDigit);
+inline __m256i Pinned(__m256i value) {
+    // GCC builds each byte constant anew inside a loop from an immediate,
+    // three instructions; hidden from it, a value stays in a register (or is
+    // read from the stack).
+    asm("" : "+x"(value));
+    return value;
+}
+
+inline __m256i Nibbles(char c0, char c1, char c2, char c3, char c4, char c5, char c6, char c7,
+                       char c8, char c9, char c10, char c11, char c12, char c13, char c14,
+                       char c15) {
+    return Pinned(_mm256_broadcastsi128_si256(
+        _mm_setr_epi8(c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15)));
+}
+
+// The decoding loop's constants. Hex digits are told by their two nibbles:
+// the high one gives bit 1 for "0"-"9" (3) and bit 2 for letters (4, 6), the
+// low one the bits of the rows it may stand in ("0"-"9" and "A"-"F" or
+// "a"-"f"); a digit's value is its low nibble, 9 more for a letter.
+struct DecodeConstants {
+    __m256i equals = Pinned(_mm256_set1_epi8('='));
+    __m256i cr = Pinned(_mm256_set1_epi8('\r'));
+    __m256i lf = Pinned(_mm256_set1_epi8('\n'));
+    __m256i dot = Pinned(_mm256_set1_epi8('.'));
+    __m256i nibble = Pinned(_mm256_set1_epi8(0x0F));
+    __m256i highRows = Nibbles(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    __m256i lowRows = Nibbles(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+    __m256i letterValues = Nibbles(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+};
+
+// Values of hex digits, either case (up to 24 for other bytes), and which
+// bytes are not hex digits.
+inline __m256i HexValues32(__m256i chars, const DecodeConstants& k, __m256i* notHex) {
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(chars, 4), k.nibble);
+    const __m256i low = _mm256_and_si256(chars, k.nibble);
+    const __m256i rows = _mm256_and_si256(_mm256_shuffle_epi8(k.highRows, high),
+                                          _mm256_shuffle_epi8(k.lowRows, low));
+    *notHex = _mm256_cmpeq_epi8(rows, _mm256_setzero_si256());
+    return _mm256_add_epi8(low, _mm256_shuffle_epi8(k.letterValues, high));
 }
 
 // The 32 bytes at `at`, whose "=" signs `equals` marks: an escape is "=" and
 // two hex digits, a soft break "=" CR LF. Reads up to at[33].
-inline EscapedHalf HalfEscapes(const unsigned char* at, __m256i bytes, __m256i equals) {
+inline EscapedHalf HalfEscapes(const unsigned char* at, __m256i bytes, __m256i equals,
+                               const DecodeConstants& k) {
     const __m256i next = Load32(at + 1);
     const __m256i afterNext = Load32(at + 2);
-    __m256i hexNext;
-    __m256i hexAfterNext;
-    const __m256i high = HexValues32(next, &hexNext);
-    const __m256i low = HexValues32(afterNext, &hexAfterNext);
-    const __m256i escapes = _mm256_and_si256(equals, _mm256_and_si256(hexNext, hexAfterNext));
-    const __m256i softBreaks =
-        _mm256_and_si256(equals, _mm256_and_si256(Is(next, '\r'), Is(afterNext, '\n')));
+    __m256i notHexNext;
+    __m256i notHexAfterNext;
+    const __m256i high = HexValues32(next, k, &notHexNext);
+    const __m256i low = HexValues32(afterNext, k, &notHexAfterNext);
+    const __m256i escapes =
+        _mm256_andnot_si256(_mm256_or_si256(notHexNext, notHexAfterNext), equals);
+    const __m256i softBreaks = _mm256_and_si256(
+        equals,
+        _mm256_and_si256(_mm256_cmpeq_epi8(next, k.cr), _mm256_cmpeq_epi8(afterNext, k.lf)));
     // Masked first: a 16-bit shift would carry a non-digit's value into the
     // next byte.
     const __m256i values =
-        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(high, _mm256_set1_epi8(0x0F)), 4), low);
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(high, k.nibble), 4), low);
     return {_mm256_blendv_epi8(bytes, values, escapes),
             static_cast<uint32_t>(_mm256_movemask_epi8(escapes)),
             static_cast<uint32_t>(_mm256_movemask_epi8(softBreaks))};
@@ -77,20 +101,13 @@ inline uint32_t Mask(__m256i bytes) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-// The classifying compares' constants. GCC builds each byte constant anew
-// inside the loop from an immediate, three instructions; hidden from it, the
-// values stay in registers.
+// The classifying compares' constants, kept in registers (see Pinned).
 struct ClassifyConstants {
     __m256i space = Pinned(_mm256_set1_epi8(' '));
     __m256i tab = Pinned(_mm256_set1_epi8('\t'));
     __m256i equals = Pinned(_mm256_set1_epi8('='));
     __m256i aboveSpace = Pinned(_mm256_set1_epi8(0x20));
     __m256i belowDelete = Pinned(_mm256_set1_epi8(0x7F));
-
-    static __m256i Pinned(__m256i value) {
-        asm("" : "+x"(value));
-        return value;
-    }
 };
 
 // Bytes always escaped, and spaces and tabs, as 32-bit masks.
@@ -153,27 +170,28 @@ void DecodeRunAvx2(const unsigned char** input, const unsigned char* inputEnd,
     unsigned char* out = *destination;
     uint64_t taken = 0;
     uint64_t startsLine = *lineStart ? 1 : 0;
+    const DecodeConstants k;
+    const auto is = [](__m256i bytes, __m256i c) { return _mm256_cmpeq_epi8(bytes, c); };
 
     while (inputEnd - in >= kBlock + kDecodeScratch) {
         __m256i low = Load32(in);
         __m256i high = Load32(in + 32);
-        const __m256i lowEquals = Is(low, '=');
-        const __m256i highEquals = Is(high, '=');
+        const __m256i lowEquals = is(low, k.equals);
+        const __m256i highEquals = is(high, k.equals);
         const uint64_t equals = Mask(lowEquals) | uint64_t{Mask(highEquals)} << 32;
-        const uint64_t lineEnds = Mask(_mm256_or_si256(Is(low, '\r'), Is(low, '\n'))) |
-                                  uint64_t{Mask(_mm256_or_si256(Is(high, '\r'), Is(high, '\n')))}
+        const uint64_t lineEnds = Mask(_mm256_or_si256(is(low, k.cr), is(low, k.lf))) |
+                                  uint64_t{Mask(_mm256_or_si256(is(high, k.cr), is(high, k.lf)))}
                                       << 32;
         uint64_t drop = lineEnds | taken;
         if (dotStuffing) {
-            const uint64_t dots = Mask(Is(low, '.')) | uint64_t{Mask(Is(high, '.'))} << 32;
+            const uint64_t dots = Mask(is(low, k.dot)) | uint64_t{Mask(is(high, k.dot))} << 32;
             drop |= dots & ((lineEnds << 1) | startsLine);
         }
-
         uint64_t escapes = 0;
         uint64_t nextTaken = 0;
         if (equals != 0) {
-            const EscapedHalf lowHalf = HalfEscapes(in, low, lowEquals);
-            const EscapedHalf highHalf = HalfEscapes(in + 32, high, highEquals);
+            const EscapedHalf lowHalf = HalfEscapes(in, low, lowEquals, k);
+            const EscapedHalf highHalf = HalfEscapes(in + 32, high, highEquals, k);
             escapes = lowHalf.escapes | uint64_t{highHalf.escapes} << 32;
             const uint64_t softBreaks = lowHalf.softBreaks | uint64_t{highHalf.softBreaks} << 32;
             if ((escapes | softBreaks) != equals) break;
