@@ -101,6 +101,41 @@ void EncodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inpu
             Below(_mm512_sub_epi8(bytes, _mm512_set1_epi8(0x21)), 0x7F - 0x21) & ~Is(bytes, '=');
         const uint64_t whitespace = Is(bytes, ' ') | Is(bytes, '\t');
         const uint64_t always = ~(literal | whitespace) & FirstBits(kStepItems);
+
+        const __m512i spread = _mm512_maskz_permutexvar_epi8(kAllBytes, spreadBytes, bytes);
+        const __m512i nibbles = _mm512_mask_blend_epi8(
+            kLowDigits, _mm512_and_si512(_mm512_srli_epi16(spread, 4), nibble),
+            _mm512_and_si512(spread, nibble));
+        const __m512i characters = _mm512_mask_blend_epi8(kHighDigits | kLowDigits, spread,
+                                                          _mm512_shuffle_epi8(digits, nibbles));
+        const __m512i equals = _mm512_set1_epi8('=');
+
+        if (always == FirstBits(kStepItems)) {
+            // Every item escaped, as in text of other scripts: all 63
+            // characters are kept, and the line's end follows from the line
+            // position alone, so nothing waits on the bytes to find it.
+            const __m512i escaped = _mm512_mask_mov_epi8(characters, kItemStarts, equals);
+            constexpr int kChars = 3 * kStepItems;
+            if (position + kChars < kBreakAt) {
+                _mm512_mask_storeu_epi8(out, FirstBits(kChars), escaped);
+                out += kChars;
+                position += kChars;
+                in += kStepItems;
+                continue;
+            }
+            // The items starting before the line's 73rd character, then the
+            // soft break, then the rest moved 3 places on.
+            const int lineChars = 3 * ((kBreakAt - position + 2) / 3);
+            _mm512_mask_storeu_epi8(out, FirstBits(lineChars), escaped);
+            out[lineChars] = '=';
+            out[lineChars + 1] = '\r';
+            out[lineChars + 2] = '\n';
+            _mm512_mask_storeu_epi8(out + 3, FirstBits(kChars) & ~FirstBits(lineChars), escaped);
+            out += kChars + 3;
+            position = kChars - lineChars;
+            in += kStepItems;
+            continue;
+        }
         // With spaces and tabs literal: the kept positions, and where the
         // items start in the output.
         const uint64_t plainKept = kItemStarts | DigitPositions(always);
@@ -127,14 +162,6 @@ void EncodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inpu
                 starts = _pext_u64(kItemStarts, kept);
             }
         }
-
-        const __m512i spread = _mm512_maskz_permutexvar_epi8(kAllBytes, spreadBytes, bytes);
-        const __m512i nibbles = _mm512_mask_blend_epi8(
-            kLowDigits, _mm512_and_si512(_mm512_srli_epi16(spread, 4), nibble),
-            _mm512_and_si512(spread, nibble));
-        const __m512i characters = _mm512_mask_blend_epi8(kHighDigits | kLowDigits, spread,
-                                                          _mm512_shuffle_epi8(digits, nibbles));
-        const __m512i equals = _mm512_set1_epi8('=');
 
         const int chars = Popcount(kept);
         if (position + chars < kBreakAt) {
