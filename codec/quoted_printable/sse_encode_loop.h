@@ -40,7 +40,8 @@ struct AllEscapedTable {
 // q / 3 and is its "=", high or low digit. The digit pairs of the 16 items are
 // 32 bytes, of which each store shuffles a window of 16 starting at
 // kWindowStart[s].
-constexpr int kWindowStart[3] = {0, 10, 16};
+constexpr int kMiddleWindow = 10;
+constexpr int kWindowStart[3] = {0, kMiddleWindow, 16};
 
 constexpr AllEscapedTable MakeAllEscapedTable() {
     AllEscapedTable table{};
@@ -71,7 +72,7 @@ inline void ExpandAllEscaped16(__m128i bytes, unsigned char* out) {
     HexDigits(bytes, &high, &low);
     const __m128i pairsLow = _mm_unpacklo_epi8(high, low);
     const __m128i pairsHigh = _mm_unpackhi_epi8(high, low);
-    const __m128i windows[3] = {pairsLow, _mm_alignr_epi8(pairsHigh, pairsLow, kWindowStart[1]),
+    const __m128i windows[3] = {pairsLow, _mm_alignr_epi8(pairsHigh, pairsLow, kMiddleWindow),
                                 pairsHigh};
     for (int s = 0; s < 3; ++s) {
         const __m128i pattern =
