@@ -174,6 +174,7 @@ void DecodeRunAvx2(const unsigned char** input, const unsigned char* inputEnd,
     const auto is = [](__m256i bytes, __m256i c) { return _mm256_cmpeq_epi8(bytes, c); };
 
     while (inputEnd - in >= kBlock + kDecodeScratch) {
+        Prefetch(in);
         __m256i low = Load32(in);
         __m256i high = Load32(in + 32);
         const __m256i lowEquals = is(low, k.equals);

@@ -228,6 +228,7 @@ void DecodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inpu
     const __m512i nibble = _mm512_set1_epi8(0x0F);
 
     while (inputEnd - in >= kBlock + kDecodeScratch) {
+        Prefetch(in);
         __m512i bytes = Load64(in);
         const uint64_t equals = Is(bytes, '=');
         const uint64_t lineEnds = Is(bytes, '\r') | Is(bytes, '\n');

@@ -117,6 +117,17 @@ inline int ItemsReaching(uint64_t escape, int target) {
     return 8 * groups + kGroups.items[mask][target - before];
 }
 
+// Asks for the input a few KiB ahead: the hardware's own prefetching leaves
+// the loops waiting on memory for text straight from the page cache. An
+// address, not a pointer: it may lie past the input, where a prefetch does no
+// harm.
+constexpr uintptr_t kPrefetchDistance = 4096;
+
+inline void Prefetch(const unsigned char* in) {
+    __builtin_prefetch(
+        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(in) + kPrefetchDistance));
+}
+
 inline bool IsHexDigit(unsigned char c) {
     return static_cast<unsigned>(c - '0') < 10u || static_cast<unsigned>((c | 0x20) - 'a') < 6u;
 }
