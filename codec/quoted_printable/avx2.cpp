@@ -101,6 +101,74 @@ inline uint32_t Mask(__m256i bytes) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
+struct OctetTable {
+    // Per 8-bit escape mask of 8 items: for each of the up to 24 characters,
+    // where it comes from in [8 bytes, 8 "="] and in [8 high and low digit
+    // pairs], 0x80 in the one that does not give it.
+    alignas(32) unsigned char fromBytes[256][32];
+    alignas(32) unsigned char fromDigits[256][32];
+};
+
+constexpr OctetTable MakeOctetTable() {
+    OctetTable table{};
+    for (int mask = 0; mask < 256; ++mask) {
+        for (int q = 0; q < 32; ++q) {
+            table.fromBytes[mask][q] = 0x80;
+            table.fromDigits[mask][q] = 0x80;
+        }
+        int q = 0;
+        for (int item = 0; item < 8; ++item) {
+            if (mask & (1 << item)) {
+                table.fromBytes[mask][q++] = 8;
+                table.fromDigits[mask][q++] = static_cast<unsigned char>(2 * item);
+                table.fromDigits[mask][q++] = static_cast<unsigned char>(2 * item + 1);
+            } else {
+                table.fromBytes[mask][q++] = static_cast<unsigned char>(item);
+            }
+        }
+        // Byte shuffles act within each 16-byte lane; both lanes hold the
+        // same sources, so the upper lane's indices are the same.
+        for (q = 16; q < 32; ++q) {
+            if (table.fromBytes[mask][q] != 0x80) table.fromBytes[mask][q] &= 0x0F;
+            if (table.fromDigits[mask][q] != 0x80) table.fromDigits[mask][q] &= 0x0F;
+        }
+    }
+    return table;
+}
+
+constexpr OctetTable kOctets = MakeOctetTable();
+
+// 8 items, `escape` marking the escaped ones, from the 16-byte sources in both
+// lanes of `bytes` ([8 bytes, 8 "="]) and `digits` (high and low digit
+// pairs): 8 + 2 * popcount(escape) characters and scratch to 32 bytes.
+inline unsigned char* ExpandOctet(__m256i bytes, __m256i digits, uint32_t escape,
+                                  unsigned char* out) {
+    const __m256i fromBytes =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kOctets.fromBytes[escape]));
+    const __m256i fromDigits =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kOctets.fromDigits[escape]));
+    Store32(out, _mm256_or_si256(_mm256_shuffle_epi8(bytes, fromBytes),
+                                 _mm256_shuffle_epi8(digits, fromDigits)));
+    return out + 8 + 2 * __builtin_popcount(escape);
+}
+
+// 16 bytes, some of them escaped: two octets of items, each expanded by one
+// pair of shuffles. Writes kStepReach bytes from `out` at most: 24
+// characters, then 32 bytes from the second octet's start.
+inline void ExpandMixed16(__m128i bytes, uint32_t escape, unsigned char* out) {
+    static_assert(24 + 32 <= kStepReach);
+    __m128i high;
+    __m128i low;
+    HexDigits(bytes, &high, &low);
+    const __m128i equals = _mm_set1_epi8('=');
+    const __m256i firstBytes = _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(bytes, equals));
+    const __m256i secondBytes = _mm256_broadcastsi128_si256(_mm_unpackhi_epi64(bytes, equals));
+    const __m256i firstDigits = _mm256_broadcastsi128_si256(_mm_unpacklo_epi8(high, low));
+    const __m256i secondDigits = _mm256_broadcastsi128_si256(_mm_unpackhi_epi8(high, low));
+    out = ExpandOctet(firstBytes, firstDigits, escape & 0xFF, out);
+    ExpandOctet(secondBytes, secondDigits, escape >> 8, out);
+}
+
 // The classifying compares' constants, kept in registers (see Pinned).
 struct ClassifyConstants {
     __m256i space = Pinned(_mm256_set1_epi8(' '));
@@ -146,12 +214,12 @@ void EncodeRunAvx2(const unsigned char** input, const unsigned char* inputEnd,
         uint32_t whitespace;
         ClassifyForEncoding32(bytes, constants, &escape, &whitespace);
         const int items = EncodeStep16(_mm256_castsi256_si128(bytes), escape & 0xFFFF,
-                                       whitespace & 0xFFFF, &out, &position);
+                                       whitespace & 0xFFFF, &out, &position, ExpandMixed16);
         in += items;
         // A line that ended with the first step leaves a dot to double, maybe.
         if (items < kStepItems || position == 0) continue;
         in += EncodeStep16(_mm256_extracti128_si256(bytes, 1), escape >> 16, whitespace >> 16, &out,
-                           &position);
+                           &position, ExpandMixed16);
     }
     *input = in;
     *destination = out;

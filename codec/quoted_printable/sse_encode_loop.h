@@ -21,12 +21,13 @@ namespace quillet::qp_vector {
 namespace {
 
 constexpr ptrdiff_t kStepItems = 16;
-// A step writes up to 52 bytes from where it starts (at most 48 characters,
-// and scratch to 16 bytes past its last group's start; see ExpandGroups16).
-// Steps run in pairs only with this much input left: the bytes after them
-// produce at least as many characters as the scratch reaches, so the steps
-// after them, or the portable loop, cover it.
+// A step writes up to kStepReach bytes from where it starts, scratch
+// included. Steps run in pairs only with this much input left: the bytes
+// after them produce at least as many characters as the scratch reaches, so
+// the steps after them, or the portable loop, cover it.
+constexpr ptrdiff_t kStepReach = 56;
 constexpr ptrdiff_t kStepMinimum = 96;
+static_assert(kStepMinimum - 2 * kStepItems >= kStepReach);
 
 struct AllEscapedTable {
     // The three 16-byte stores of 16 escapes: for each output byte, the byte
@@ -120,8 +121,12 @@ inline int EndLine(int items, int chars, unsigned char** out, int32_t* position)
 // steps of plain text and of text all escaped, the most common, work it out
 // from the line position alone: with the branch predicted, nothing waits on
 // the bytes.
+//
+// `ExpandMixed(bytes, escape, out)` writes the characters of a step with some
+// of its bytes escaped, writing no more than kStepReach bytes from `out`.
+template <class ExpandMixed>
 inline int EncodeStep16(__m128i bytes, uint32_t escape, uint32_t whitespace, unsigned char** out,
-                        int32_t* position) {
+                        int32_t* position, ExpandMixed expandMixed) {
     constexpr int kItems = static_cast<int>(kStepItems);
     if (escape == 0xFFFF) {
         ExpandAllEscaped16(bytes, *out);
@@ -156,7 +161,7 @@ inline int EncodeStep16(__m128i bytes, uint32_t escape, uint32_t whitespace, uns
         escape |= whitespace & (0xFFFFu << firstEscaped);
         chars = kItems + 2 * __builtin_popcount(escape);
     }
-    ExpandGroups16(bytes, escape, *out);
+    expandMixed(bytes, escape, *out);
     if (*position + chars < kBreakAt) {
         *out += chars;
         *position += chars;
