@@ -15,7 +15,10 @@ seeds="$(cd "$(dirname "$0")" && pwd)/corpus/$name"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/inputs" "$work/merged" "$seeds"
-find "$seeds" "$@" -type f -size -2048c -exec cp -t "$work/inputs" {} +
+# One folder at a time: a name in two of them is the same input.
+for folder in "$seeds" "$@"; do
+    find "$folder" -type f -size -2048c -exec cp -n -t "$work/inputs" {} +
+done
 "$fuzzer" -merge=1 -rss_limit_mb=2048 "$work/merged" "$work/inputs" 2>&1 |
     grep -E '^MERGE-OUTER: [0-9]+ new files' || true
 rm -rf "$seeds"
