@@ -104,7 +104,9 @@ inline uint32_t Mask(__m256i bytes) {
 struct OctetTable {
     // Per 8-bit escape mask of 8 items: for each of the up to 24 characters,
     // where it comes from in [8 bytes, 8 "="] and in [8 high and low digit
-    // pairs], 0x80 in the one that does not give it.
+    // pairs], 0x80 in the one that does not give it. Byte shuffles act within
+    // each 16-byte lane, and both lanes hold the same 16-byte sources, so the
+    // indices serve characters 16 to 23 as well.
     alignas(32) unsigned char fromBytes[256][32];
     alignas(32) unsigned char fromDigits[256][32];
 };
@@ -125,12 +127,6 @@ constexpr OctetTable MakeOctetTable() {
             } else {
                 table.fromBytes[mask][q++] = static_cast<unsigned char>(item);
             }
-        }
-        // Byte shuffles act within each 16-byte lane; both lanes hold the
-        // same sources, so the upper lane's indices are the same.
-        for (q = 16; q < 32; ++q) {
-            if (table.fromBytes[mask][q] != 0x80) table.fromBytes[mask][q] &= 0x0F;
-            if (table.fromDigits[mask][q] != 0x80) table.fromDigits[mask][q] &= 0x0F;
         }
     }
     return table;
