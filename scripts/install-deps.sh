@@ -21,12 +21,12 @@ run=(
 )
 test=(
     git clang-format libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev
-    # llvm-symbolizer, which names the functions and lines in sanitizer and fuzzer reports
-    llvm
     # checks of the manual page: groff and lexgrog render and parse it, mandoc lints it
     groff-base man-db mandoc
     # a display for the headless GUI runs
     xvfb xauth
+    # llvm-symbolizer, which names the functions and lines in sanitizer and fuzzer reports
+    llvm
 )
 win32=(
     # mingw-w64 with its windres, and Wine to run it, under a zh_CN locale (code
