@@ -2,7 +2,8 @@
 # Runs quillet-cli beside the usual tools on the same files held in the page
 # cache, alternating the two of each pair and keeping the best wall time of
 # each, with output to /dev/null; prints each pair's speed ratio against its
-# target and each side's peak memory (bench/time_runs.py times the runs,
+# target and each side's peak memory, once per kernel cap: quillet-cli under
+# each cap takes its turn in the same alternation (bench/time_runs.py times the runs,
 # /usr/bin/time gives the peak memory). Then a sweep of input sizes for the CLI
 # (speed and peak memory should not depend on size), `md5sum` of many files
 # against coreutils md5sum, alone and run on every core by xargs (median
@@ -14,7 +15,11 @@
 # Environment: QUILLET_BENCH_MIB (default 64), the size of the side-by-side
 # files; QUILLET_SWEEP_MIB (default "1 16 256 1024"), the sweep's sizes, empty
 # to skip it; QUILLET_MD5SUM_BENCH=0 skips the many-files section (1 GiB of
-# files); QUILLET_BENCH_DIR, where the files go (default: a new folder
+# files); QUILLET_BENCH_CAPS, the kernel caps to time quillet-cli under:
+# "widest" (no cap) and the QUILLET_CPU values avx2, sse, portable (default:
+# each of those that chooses other kernels than the ones before it on this
+# processor; the size sweep and the window run under the first);
+# QUILLET_BENCH_DIR, where the files go (default: a new folder
 # under TMPDIR). Mind the file system: on our machines tmpfs pages take several
 # times longer to read or map than an ext4 file's pages in the page cache.
 set -euo pipefail
@@ -39,6 +44,36 @@ fi
 cmake --build "$build" --target quillet-cli window_path_bench -j2 >/dev/null
 cli=$build/cli/quillet-cli
 window=$build/bench/window_path_bench
+
+# QUILLET_CPU's value for a cap: empty, which is unset to the codecs, for the widest.
+cap_value() {
+    [[ $1 == widest ]] || echo "$1"
+}
+cap_kernels() {
+    QUILLET_CPU=$(cap_value "$1") "$cli" --version | sed -n 2p
+}
+caps=()
+if [[ -n ${QUILLET_BENCH_CAPS:-} ]]; then
+    read -r -a caps <<<"$QUILLET_BENCH_CAPS"
+    for cap in "${caps[@]}"; do
+        if [[ ! $cap =~ ^(widest|avx2|sse|portable)$ ]]; then
+            echo "unknown cap \"$cap\" in QUILLET_BENCH_CAPS (widest, avx2, sse, portable)" >&2
+            exit 1
+        fi
+    done
+else
+    chosen=""
+    for cap in widest avx2 sse portable; do
+        kernels=$(cap_kernels $cap)
+        grep -qxF -- "$kernels" <<<"$chosen" && continue
+        chosen+="$kernels"$'\n'
+        caps+=("$cap")
+    done
+fi
+echo "Kernel caps:"
+for cap in "${caps[@]}"; do echo "  $cap: $(cap_kernels "$cap")"; done
+export QUILLET_CPU
+QUILLET_CPU=$(cap_value "${caps[0]}")
 
 if [[ -n ${QUILLET_BENCH_DIR:-} ]]; then
     work=$(mktemp -d "$QUILLET_BENCH_DIR/quillet-bench-XXXXXX")
@@ -145,33 +180,49 @@ peak_kib() {
     /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
 }
 
+# timed_caps [--median] -- OURS... -- THEIRS...: for each cap, then for THEIRS,
+# a line "WALL CPU PEAK-KIB", every command taking its turn in each round.
+timed_caps() {
+    local order=()
+    [[ $1 == --median ]] && order=(--median) && shift
+    shift
+    local ours=() theirs=() commands=() cap
+    while [[ $1 != -- ]]; do ours+=("$1"); shift; done
+    shift
+    theirs=("$@")
+    for cap in "${caps[@]}"; do commands+=("QUILLET_CPU=$(cap_value "$cap")" "${ours[@]}" --); done
+    paste -d ' ' <(python3 "$timer" "${order[@]}" "$runs" "${commands[@]}" "${theirs[@]}") \
+        <(for cap in "${caps[@]}"; do QUILLET_CPU=$(cap_value "$cap") peak_kib "${ours[@]}"; done
+          peak_kib "${theirs[@]}")
+}
+
 # pair LABEL TARGET INPUT -- OURS... -- THEIRS...
 # TARGET is the least acceptable ratio of their time to ours; it is judged on
 # wall time, the CPU-time ratio beside it shows how much the machine's load
 # moved it.
 pair() {
     local label=$1 target=$2 input=$3
-    shift 4
-    local ours=() theirs=() figures
-    while [[ $1 != -- ]]; do ours+=("$1"); shift; done
-    shift
-    theirs=("$@")
-    figures="$(python3 "$timer" "$runs" "${ours[@]}" -- "${theirs[@]}" | tr '\n' ' ')"
-    figures+=" $(peak_kib "${ours[@]}") $(peak_kib "${theirs[@]}")"
+    shift 3
     awk -v label="$label" -v target="$target" -v bytes="$(file_size "$input")" \
-        -v figures="$figures" 'BEGIN {
+        -v caps="${caps[*]}" -v figures="$(timed_caps "$@" | tr '\n' ' ')" 'BEGIN {
+        n = split(caps, cap, " ")
         split(figures, f, " ")
-        ratio = f[3] / f[1]
-        printf "| %-36s | %7.0f | %7.0f | %6.2fx | %6.2fx | %5.2fx %-6s | %6.1f | %6.1f |\n",
-            label, bytes / f[1] / 1048576, bytes / f[3] / 1048576, ratio, f[4] / f[2], target,
-            (ratio >= target ? "met" : "MISSED"), f[5] / 1024, f[6] / 1024
+        them = 3 * n
+        for (i = 1; i <= n; i++) {
+            us = 3 * (i - 1)
+            ratio = f[them + 1] / f[us + 1]
+            printf "| %-36s | %-8s | %7.0f | %7.0f | %6.2fx | %6.2fx | %5.2fx %-6s | %6.1f | %6.1f |\n",
+                label, cap[i], bytes / f[us + 1] / 1048576, bytes / f[them + 1] / 1048576, ratio,
+                f[them + 2] / f[us + 2], target, (ratio >= target ? "met" : "MISSED"),
+                f[us + 3] / 1024, f[them + 3] / 1024
+        }
     }'
 }
 
 echo
 echo "Side by side on ${size_mib} MiB, best of $runs runs each, MiB/s of input"
-echo "| quillet-cli vs                       | quillet |   other |   ratio | CPU ratio | target        | MiB us | MiB them |"
-echo "|--------------------------------------|--------:|--------:|--------:|--------:|---------------|-------:|-------:|"
+echo "| quillet-cli vs                       | kernels  | quillet |   other |   ratio | CPU ratio | target        | MiB us | MiB them |"
+echo "|--------------------------------------|----------|--------:|--------:|--------:|--------:|---------------|-------:|-------:|"
 pair "base64 encode vs base64 -w 76" 4 random.bin -- "$cli" base64-encode random.bin \
     -- base64 -w 76 random.bin
 pair "base64 decode vs base64 -d (LF text)" 6 random.b64 -- "$cli" base64-decode random.b64 \
@@ -198,7 +249,7 @@ pair "qp decode random vs a2b_qp" 5 random.qp -- "$cli" qp-decode random.qp \
 
 if [[ -n $sweep_mib ]]; then
     echo
-    echo "quillet-cli over input sizes, best of 3 runs, MiB/s of input (peak memory in MiB)"
+    echo "quillet-cli over input sizes, kernels ${caps[0]}, best of 3 runs, MiB/s of input (peak memory in MiB)"
     printf "| %-8s | %-19s | %-19s | %-19s | %-19s |\n" size base64-encode base64-decode qp-encode md5
     echo "|----------|---------------------|---------------------|---------------------|---------------------|"
     for mib in $sweep_mib; do
@@ -229,20 +280,20 @@ fi
 # median of the runs, for commands over many files of BYTES in all.
 md5sum_pair() {
     local label=$1 target=$2 bytes=$3
-    shift 4
-    local ours=() theirs=() figures
-    while [[ $1 != -- ]]; do ours+=("$1"); shift; done
-    shift
-    theirs=("$@")
-    figures="$(python3 "$timer" --median "$runs" "${ours[@]}" -- "${theirs[@]}" | tr '\n' ' ')"
-    figures+=" $(peak_kib "${ours[@]}") $(peak_kib "${theirs[@]}")"
-    awk -v label="$label" -v target="$target" -v bytes="$bytes" -v figures="$figures" 'BEGIN {
+    shift 3
+    awk -v label="$label" -v target="$target" -v bytes="$bytes" -v caps="${caps[*]}" \
+        -v figures="$(timed_caps --median "$@" | tr '\n' ' ')" 'BEGIN {
+        n = split(caps, cap, " ")
         split(figures, f, " ")
-        ratio = f[3] / f[1]
-        printf "| %-38s | %7.0f | %7.0f | %6.2fx | %6.2fx | %5.2fx %-6s | %5.1f %-6s | %6.1f |\n",
-            label, bytes / f[1] / 1048576, bytes / f[3] / 1048576, ratio, f[4] / f[2], target,
-            (ratio >= target ? "met" : "MISSED"), f[5] / 1024, (f[5] < 65536 ? "met" : "MISSED"),
-            f[6] / 1024
+        them = 3 * n
+        for (i = 1; i <= n; i++) {
+            us = 3 * (i - 1)
+            ratio = f[them + 1] / f[us + 1]
+            printf "| %-38s | %-8s | %7.0f | %7.0f | %6.2fx | %6.2fx | %5.2fx %-6s | %5.1f %-6s | %6.1f |\n",
+                label, cap[i], bytes / f[us + 1] / 1048576, bytes / f[them + 1] / 1048576, ratio,
+                f[them + 2] / f[us + 2], target, (ratio >= target ? "met" : "MISSED"),
+                f[us + 3] / 1024, (f[us + 3] < 65536 ? "met" : "MISSED"), f[them + 3] / 1024
+        }
     }'
 }
 
@@ -272,8 +323,8 @@ EOF
     xargs_md5sum="printf '%s\\0' \"\$@\" | xargs -0 -P $cores -n 1 md5sum"
     echo
     echo "md5sum of many files, median of $runs runs each, MiB/s of input; $cores cores"
-    echo "| quillet-cli md5sum vs                  | quillet |   other |   ratio | CPU ratio | target        | MiB us (< 64) | MiB them |"
-    echo "|----------------------------------------|--------:|--------:|--------:|--------:|---------------|--------------:|-------:|"
+    echo "| quillet-cli md5sum vs                  | kernels  | quillet |   other |   ratio | CPU ratio | target        | MiB us (< 64) | MiB them |"
+    echo "|----------------------------------------|----------|--------:|--------:|--------:|--------:|---------------|--------------:|-------:|"
     md5sum_pair "16 x 64 MiB vs md5sum" 8 $((16 << 26)) -- "$cli" md5sum many/* \
         -- md5sum many/*
     md5sum_pair "16 x 64 MiB vs xargs -P $cores -n 1 md5sum" 4 $((16 << 26)) \
@@ -315,7 +366,7 @@ window_pair() {
 }
 
 echo
-echo "Window path (OnCommand, file to file) vs a bare ReadWholeFile + WriteWholeFile of a file"
+echo "Window path (OnCommand, file to file), kernels ${caps[0]}, vs a bare ReadWholeFile + WriteWholeFile of a file"
 echo "of the result's size (md5: a bare ReadWholeFile of the input); best of $runs, ms; peak MiB"
 echo "| command       |  window |    copy | ratio <= 1.25 | CPU ratio | MiB copy | MiB window | MiB budget    |"
 echo "|---------------|--------:|--------:|---------------|--------:|--------:|--------:|---------------|"

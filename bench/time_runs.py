@@ -5,6 +5,9 @@ per command: "WALL CPU". With --median, the median of the runs instead.
 
     time_runs.py [--median] RUNS COMMAND... [-- COMMAND...]...
 
+A command may start with NAME=VALUE words, as with env(1): they are set in its
+environment without a process of env's own in the timing.
+
 Standard output of each run goes to /dev/null. CPU time comes from wait4(),
 with microsecond resolution. On a machine shared with other work the wall time
 swings with the load; the CPU time much less. (Peak memory is not reported:
@@ -12,16 +15,28 @@ a child of this interpreter is charged the interpreter's pages it shared
 before exec; /usr/bin/time, a small C program, does not inflate it.)
 """
 import os
+import re
 import statistics
 import subprocess
 import sys
 import time
 
 
+def split_environment(command):
+    """The NAME=VALUE words in front of a command, as an environment, and the rest."""
+    environment = dict(os.environ)
+    while command and re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*=.*", command[0]):
+        name, value = command[0].split("=", 1)
+        environment[name] = value
+        command = command[1:]
+    return environment, command
+
+
 def run_once(command):
+    environment, command = split_environment(command)
     with open(os.devnull, "wb") as sink:
         start = time.perf_counter()
-        child = subprocess.Popen(command, stdout=sink)
+        child = subprocess.Popen(command, stdout=sink, env=environment)
         _, status, usage = os.wait4(child.pid, 0)
         wall = time.perf_counter() - start
     child.returncode = os.waitstatus_to_exitcode(status)

@@ -12,6 +12,8 @@
 #include "cli/md5sum/md5sum.h"
 #include "cli/stream_coders.h"
 #include "cli/stream_pump.h"
+#include "codec/common/kernel_cap.h"
+#include "codec/kernel_summary.h"
 #include "front/messages.h"
 #include "platform/safe_file_writer.h"
 #include "platform/standard_streams.h"
@@ -123,10 +125,19 @@ int Convert(const CommandLine& line) {
     return 0;
 }
 
+// A mistyped cap would otherwise go unnoticed, the run merely faster than meant.
+void WarnAboutUnknownKernelCap() {
+    const KernelCap& cap = KernelCapFromEnvironment();
+    if (!cap.unknown) return;
+    Complain(std::string("quillet-cli: ") + kKernelCapVariable + "=\"" + cap.value +
+             "\" is not portable, sse or avx2; using the widest kernels");
+}
+
 int Run(int argc, char** argv) {
     // Before anything is opened, so that nothing takes a closed one's number.
     platform::ReserveClosedStandardStreams();
     platform::UseBinaryStandardStreams();
+    WarnAboutUnknownKernelCap();
     // md5sum has options of its own, --help among them.
     if (argc >= 2 && std::strcmp(argv[1], "md5sum") == 0) return RunMd5sum(argc, argv);
     CommandLine line = ParseCommandLine(argc, argv);
@@ -138,6 +149,7 @@ int Run(int argc, char** argv) {
     if (line.version) {
         if (platform::StandardStreamWasClosed(STDOUT_FILENO)) return kExitFailure;
         std::fputs("quillet-cli " QUILLET_VERSION "\n", stdout);
+        std::fputs((ChosenKernelSummary() + "\n").c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     }
     if (line.error != nullptr) {

@@ -79,7 +79,7 @@ struct QpEncodeCoder {
 
 struct QpDecodeCoder {
     static constexpr const char* kMalformedMessage = kMsgBadQuotedPrintable;
-    static constexpr bool kWarmPieces = true;
+    static constexpr bool kWarmPieces = false;
     QpStreamDecoder decoder;
 
     static size_t UpdateBound(size_t n) { return QpStreamDecoder::UpdateBound(n); }

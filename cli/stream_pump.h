@@ -12,12 +12,13 @@ namespace quillet::cli {
 
 enum class PumpResult { kDone, kReadFailed, kWriteFailed, kRejected };
 
-// Loads one byte of each cache line of a piece. The decoders stall on every
-// cache miss in their input (their loads wait on the data before them), while
-// this loop's loads are independent and overlap: with it, the quoted-printable
-// decoder runs twice as fast on text straight from the page cache, the Base64
-// decoder a tenth faster. The encoders and MD5 stream their input well and
-// would only pay for the extra pass.
+// Loads one byte of each cache line of a piece. The Base64 decoder stalls on
+// every cache miss in its input (its loads wait on the data before them),
+// while this loop's loads are independent and overlap: with it, that decoder
+// runs a tenth faster on text straight from the page cache. The encoders, the
+// quoted-printable decoder (whose vector blocks follow each other 64 bytes
+// apart, whatever their data) and MD5 stream their input well and would only
+// pay for the extra pass.
 inline void WarmIntoCache(const unsigned char* piece, size_t n) {
     unsigned sum = 0;
     for (size_t i = 0; i < n; i += 64) sum += piece[i];

@@ -31,8 +31,9 @@ bool QpEncode(const unsigned char* input, int32_t n, unsigned char* destination,
 // n: every input byte yields at most one output byte. -1 when n is negative.
 int32_t QpDecodedSize(int32_t n);
 
-// Writes the decoded bytes and a NUL after them, at most n + 1 bytes, to
-// `destination`, and stores their count (without the NUL) in *outLength.
+// Writes the decoded bytes and a NUL after them to `destination`, and stores
+// their count (without the NUL) in *outLength; it writes within the first
+// n + 1 bytes, and the bytes after the NUL may be overwritten.
 // Accepts lowercase hex digits; "=" followed by a hex digit and a non-hex byte
 // gives the digit's value, "=" followed by a letter G-Z or g-z gives 0 (three
 // bytes consumed in both cases). False on a null pointer or a negative n, and on

@@ -69,10 +69,10 @@ public:
     static size_t UpdateBound(size_t n) { return n; }
 
     // Decodes a piece into `destination`, which needs room for UpdateBound(n),
-    // and stores the number of bytes produced in *outLength; nothing past them
-    // is touched. Returns false on a malformed "=" sequence (or when an earlier
-    // piece had one); *outLength then counts the bytes produced before its "=".
-    // `input` may be null when n is 0.
+    // and stores the number of bytes produced in *outLength; the bytes after
+    // them, up to the bound, may be overwritten. Returns false on a malformed "=" sequence (or when
+    // an earlier piece had one); *outLength then counts the bytes produced before its "=". `input`
+    // may be null when n is 0.
     bool Update(const unsigned char* input, size_t n, unsigned char* destination,
                 size_t* outLength);
     // Ends the text: false when it failed or ends inside an "=" sequence (a

@@ -73,8 +73,9 @@ std::vector<unsigned char> EncodeInPieces(const QpKernels& kernels, const unsign
     return std::vector<unsigned char>(out.get(), out.get() + length);
 }
 
-// The destination of n + 1 bytes after decoding in pieces (with the NUL the
-// one-shot writes on success), and whether it succeeded.
+// The bytes decoded in pieces into one destination of n + 1 bytes, with the
+// NUL the one-shot writes on success, and whether it succeeded. Each piece may
+// write scratch past its output within its bound, never past it.
 std::vector<unsigned char> DecodeInPieces(const QpKernels& kernels, const unsigned char* input,
                                           size_t n, int32_t options, Splitter splitter, bool whole,
                                           bool* ok, DecodeFault* fault = nullptr) {
@@ -82,6 +83,7 @@ std::vector<unsigned char> DecodeInPieces(const QpKernels& kernels, const unsign
     QpStreamDecoder decoder;
     decoder.options = options;
     size_t length = 0;
+    size_t reach = 0;
     *ok = true;
     for (size_t at = 0; at < n && *ok;) {
         const size_t piece = whole ? n : splitter.Next(n - at);
@@ -89,14 +91,33 @@ std::vector<unsigned char> DecodeInPieces(const QpKernels& kernels, const unsign
         *ok =
             QpDecodeUpdateWith(kernels, decoder, input + at, piece, out.get() + length, &produced);
         Require(produced <= piece);
+        if (length + QpStreamDecoder::UpdateBound(piece) > reach)
+            reach = length + QpStreamDecoder::UpdateBound(piece);
         length += produced;
-        Require(Untouched(out.get() + length, out.get() + n + 1));
+        Require(Untouched(out.get() + reach, out.get() + n + 1));
         at += piece;
     }
     if (*ok) *ok = decoder.Finish();
-    if (*ok) out[length] = 0;
+    if (*ok) out[length++] = 0;
     if (fault != nullptr) *fault = decoder.fault;
-    return std::vector<unsigned char>(out.get(), out.get() + n + 1);
+    return std::vector<unsigned char>(out.get(), out.get() + length);
+}
+
+// The reference decoder's output: the bytes and the NUL on success, the bytes
+// before the failing "=" otherwise. Two runs over destinations of different
+// fill show where its writes end.
+std::vector<unsigned char> ReferenceDecoded(const unsigned char* input, size_t n, int32_t options,
+                                            bool* ok) {
+    std::vector<unsigned char> zeros(n + 1, 0x00);
+    std::vector<unsigned char> ones(n + 1, 0xFF);
+    const int32_t n32 = static_cast<int32_t>(n);
+    const int32_t length = QpDecodeReference(input, n32, zeros.data(), options);
+    Require(QpDecodeReference(input, n32, ones.data(), options) == length);
+    *ok = length >= 0;
+    size_t written = *ok ? static_cast<size_t>(length) + 1 : 0;
+    if (!*ok)
+        while (written < n + 1 && zeros[written] == ones[written]) ++written;
+    return std::vector<unsigned char>(zeros.begin(), zeros.begin() + written);
 }
 
 // Where the portable loop stops on the whole input is where a failed decode
@@ -133,9 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<unsigned char> encoded(static_cast<size_t>(QpEncodedSize(n32)));
     encoded.resize(
         static_cast<size_t>(QpEncodeReference(input.get(), n32, encoded.data(), options)));
-    auto decodedBlock = Filled(n + 1);
-    const bool decodedOk = QpDecodeReference(input.get(), n32, decodedBlock.get(), options) >= 0;
-    const std::vector<unsigned char> decoded(decodedBlock.get(), decodedBlock.get() + n + 1);
+    bool decodedOk = false;
+    const std::vector<unsigned char> decoded =
+        ReferenceDecoded(input.get(), n, options, &decodedOk);
 
     const size_t textLength = encoded.size();
     auto text = std::make_unique<unsigned char[]>(textLength == 0 ? 1 : textLength);
@@ -154,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The encoder's own text decodes back to the input.
             const std::vector<unsigned char> back =
                 DecodeInPieces(kernels, text.get(), textLength, textOptions, splitter, whole, &ok);
-            Require(ok && std::memcmp(back.data(), input.get(), n) == 0 && back[n] == 0);
+            Require(ok && back.size() == n + 1 && std::memcmp(back.data(), input.get(), n) == 0 &&
+                    back[n] == 0);
         }
     }
     return 0;

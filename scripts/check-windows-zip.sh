@@ -69,7 +69,7 @@ for program in "$folder"/*.exe; do
 done
 
 # The command line runs from the unpacked folder and names its version.
-cli_version=$(cd "$folder" && wine quillet-cli.exe --version) || true
+cli_version=$(cd "$folder" && wine quillet-cli.exe --version | head -n1) || true
 check "quillet-cli.exe from the zip says \"quillet-cli $version\" (said \"$cli_version\")" \
     test "$cli_version" = "quillet-cli $version"
 

@@ -27,6 +27,8 @@ test=(
     groff-base man-db mandoc
     # a display for the headless GUI runs
     xvfb xauth
+    # llvm-symbolizer, which names the functions and lines in sanitizer and fuzzer reports
+    llvm
 )
 win32=(
     # mingw-w64 with its windres, and Wine to run it, under a zh_CN locale (code

@@ -139,8 +139,9 @@ check "quillet pulls in no build-only package $(tr '\n' ' ' <"$work/window.build
 echo "installed sizes: quillet $(installed_size_kib quillet) KiB, quillet-cli $(installed_size_kib quillet-cli) KiB"
 
 echo "== quillet-cli"
+# Its first line; the second names the kernels this processor runs.
 check "quillet-cli --version says \"quillet-cli $version\"" \
-    test "$(in_system quillet-cli --version)" = "quillet-cli $version"
+    test "$(in_system quillet-cli --version | head -n1)" = "quillet-cli $version"
 head -c 1000003 /dev/urandom >"$system/tmp/input"
 in_system quillet-cli base64-encode /tmp/input -o /tmp/input.b64
 in_system quillet-cli base64-decode /tmp/input.b64 -o /tmp/output

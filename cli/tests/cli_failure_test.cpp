@@ -13,6 +13,7 @@
 
 #include "cli/descriptor_io.h"
 #include "cli/tests/cli_runner.h"
+#include "codec/kernel_summary.h"
 #include "front/messages.h"
 #include "quillet_version.h"
 #include "testing/temp_dir.h"
@@ -248,7 +249,7 @@ TEST_F(CliFailureTest, VersionGoesToStandardOutput) {
          {std::vector<std::string>{"--version"}, {"md5", "--version"}}) {
         CliRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.out, "quillet-cli " QUILLET_VERSION "\n");
+        EXPECT_EQ(run.out, "quillet-cli " QUILLET_VERSION "\n" + ChosenKernelSummary() + "\n");
         EXPECT_EQ(run.err, "");
     }
     EXPECT_NE(Run({"--help"}).out.find("--version"), std::string::npos);

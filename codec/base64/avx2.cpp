@@ -29,25 +29,41 @@ inline __m256i ValuesToCharacters(__m256i values) {
     return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, index));
 }
 
-// 24 bytes, 12 in the low bytes of each lane, to 32 characters; see the SSSE3
-// kernel for the multiplies.
-inline __m256i EncodeBlock(__m256i bytes) {
-    const __m256i spread = _mm256_shuffle_epi8(
-        bytes, Twice(_mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10)));
+// 24 bytes to 32 characters: the 12 bytes of each lane that `spread` picks
+// (see the SSSE3 kernel for the multiplies).
+inline __m256i EncodeBlock(__m256i bytes, __m256i spread) {
+    const __m256i groups = _mm256_shuffle_epi8(bytes, spread);
     const __m256i first = _mm256_mulhi_epu16(
-        _mm256_and_si256(spread, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
+        _mm256_and_si256(groups, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
     const __m256i second = _mm256_mullo_epi16(
-        _mm256_and_si256(spread, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
+        _mm256_and_si256(groups, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
     return ValuesToCharacters(_mm256_or_si256(first, second));
 }
 
-// Reads in[0, 28).
-inline void EncodeAt(const unsigned char* in, unsigned char* out) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
-    const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeBlock(bytes));
+// Each group of three bytes b0 b1 b2 spread over a 32-bit lane as b1 b0 b2
+// b1, for 4 groups from byte `from` of a 16-byte lane.
+#define QUILLET_SPREAD(from)                                                                 \
+    (from) + 1, (from) + 0, (from) + 2, (from) + 1, (from) + 4, (from) + 3, (from) + 5,      \
+        (from) + 4, (from) + 7, (from) + 6, (from) + 8, (from) + 7, (from) + 10, (from) + 9, \
+        (from) + 11, (from) + 10
+
+// The 24 bytes from `in`, read by one 32-byte load 4 bytes before them:
+// the low lane holds the first 12 at 4 to 15, the high lane the next 12 at 0
+// to 11. Reads in[-4, 28).
+inline __m256i EncodeAt(const unsigned char* in) {
+    const __m256i spread = _mm256_setr_epi8(QUILLET_SPREAD(4), QUILLET_SPREAD(0));
+    return EncodeBlock(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 4)), spread);
 }
+
+// The 12 bytes from `in` to 16 characters. Reads in[0, 16).
+inline __m128i EncodeQuarterAt(const unsigned char* in) {
+    const __m256i spread = _mm256_setr_epi8(QUILLET_SPREAD(0), QUILLET_SPREAD(0));
+    const __m256i bytes =
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+    return _mm256_castsi256_si128(EncodeBlock(bytes, spread));
+}
+
+#undef QUILLET_SPREAD
 
 // Characters to 6-bit values and a mask of the lanes outside the alphabet; the
 // nibble tables are those of the SSSE3 kernel.
@@ -80,14 +96,22 @@ inline __m256i PackValues(__m256i values) {
 }
 
 struct Avx2 {
+    static constexpr size_t kLineUnderread = 4;
     static constexpr size_t kLineOverread = 4;
+    static constexpr bool kEndsLine = true;
+    static constexpr size_t kPrefetchDistance = 4096;
     static constexpr size_t kChars = 32;
 
-    // Two blocks, then one ending at the line's end that overlaps the second.
+    // Characters 0-31 and 32-63 from two blocks, then 62-75 and the CR LF
+    // from a quarter block of 60-75 shifted along two places: three stores
+    // of exactly the line and its break.
     static void EncodeLine(const unsigned char* in, unsigned char* out) {
-        EncodeAt(in, out);
-        EncodeAt(in + 24, out + 32);
-        EncodeAt(in + 33, out + 44);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeAt(in));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), EncodeAt(in + 24));
+        const __m128i lineBreak =
+            _mm_setr_epi8('\r', '\n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 62),
+                         _mm_alignr_epi8(lineBreak, EncodeQuarterAt(in + 45), 2));
     }
 
     static uint64_t DecodeWindow(const unsigned char* in, unsigned char* out, size_t room) {

@@ -77,7 +77,10 @@ inline __m512i SpreadToCharacters(__m512i spread) {
 }
 
 struct Avx512Vbmi {
+    static constexpr size_t kLineUnderread = 0;
     static constexpr size_t kLineOverread = 0;
+    static constexpr bool kEndsLine = false;
+    static constexpr size_t kPrefetchDistance = 4096;
     static constexpr size_t kChars = 64;
 
     // Groups 0-15 to characters 0-63, and groups 15-18 to characters 60-75.

@@ -1,5 +1,4 @@
 #include "codec/base64/kernels.h"
-#include "codec/common/cpu_features.h"
 #include "codec/common/kernel_list.h"
 
 namespace quillet {
@@ -7,20 +6,19 @@ namespace {
 
 constexpr Base64Kernels kPortableKernels = {"portable", nullptr, nullptr};
 
-KernelList<Base64Kernels> DetectKernels() {
+KernelList<Base64Kernels> KernelsOn([[maybe_unused]] const CpuFeatures& cpu) {
     KernelList<Base64Kernels> list;
-    list.Add(kPortableKernels);
+    list.Add(kPortableKernels, KernelLevel::kPortable);
 #ifdef QUILLET_X86_KERNELS
-    const CpuFeatures& cpu = ProcessorFeatures();
-    if (cpu.ssse3) list.Add(kBase64Ssse3Kernels);
-    if (cpu.avx2) list.Add(kBase64Avx2Kernels);
-    if (cpu.avx512bw && cpu.avx512vbmi) list.Add(kBase64Avx512VbmiKernels);
+    if (cpu.ssse3) list.Add(kBase64Ssse3Kernels, KernelLevel::kSse);
+    if (cpu.avx2) list.Add(kBase64Avx2Kernels, KernelLevel::kAvx2);
+    if (cpu.avx512bw && cpu.avx512vbmi) list.Add(kBase64Avx512VbmiKernels, KernelLevel::kAvx512);
 #endif
     return list;
 }
 
 const KernelList<Base64Kernels>& Kernels() {
-    static const KernelList<Base64Kernels> list = DetectKernels();
+    static const KernelList<Base64Kernels> list = KernelsOn(ProcessorFeatures());
     return list;
 }
 
@@ -31,7 +29,12 @@ std::span<const Base64Kernels> AvailableBase64Kernels() {
 }
 
 const Base64Kernels& BestBase64Kernels() {
-    return Kernels().Fastest();
+    static const Base64Kernels& best = Kernels().FastestUnder(KernelCapFromEnvironment().level);
+    return best;
+}
+
+Base64Kernels ChooseBase64Kernels(const CpuFeatures& cpu, KernelLevel cap) {
+    return KernelsOn(cpu).FastestUnder(cap);
 }
 
 }  // namespace quillet

@@ -5,6 +5,8 @@
 #include <span>
 
 #include "codec/base64_stream.h"
+#include "codec/common/cpu_features.h"
+#include "codec/common/kernel_cap.h"
 
 namespace quillet {
 
@@ -35,10 +37,12 @@ struct Base64Kernels {
 };
 
 // Every set this build has and this processor runs, the portable one first and
-// the fastest last.
+// the fastest last, whatever the cap.
 std::span<const Base64Kernels> AvailableBase64Kernels();
-// The fastest of them, chosen on the first call.
+// The fastest of them at or under the environment's cap, chosen on the first call.
 const Base64Kernels& BestBase64Kernels();
+// The set a processor with `cpu` runs under `cap`.
+Base64Kernels ChooseBase64Kernels(const CpuFeatures& cpu, KernelLevel cap);
 
 // The stream coders' work with a given set of kernels. `destinationEnd` bounds
 // the decoder's writes, the byte of pending bits included.

@@ -73,7 +73,10 @@ inline __m128i PackValues(__m128i values) {
 }
 
 struct Ssse3 {
+    static constexpr size_t kLineUnderread = 0;
     static constexpr size_t kLineOverread = 4;
+    static constexpr bool kEndsLine = false;
+    static constexpr size_t kPrefetchDistance = 0;
     static constexpr size_t kChars = 16;
 
     // Four blocks, then one more ending at the line's end, overlapping the

@@ -3,7 +3,10 @@
 // The loops the Base64 vector kernels share, written once over a `Vector`
 // policy that each kernel file defines for its instruction set:
 //
+//   kLineUnderread  bytes EncodeLine may read before its line
 //   kLineOverread   bytes EncodeLine may read past the 57 of its line
+//   kEndsLine       whether EncodeLine writes the CR LF after the line too
+//   kPrefetchDistance   how far ahead of each line to ask for the input, or 0
 //   EncodeLine(in, out)   57 bytes to 76 characters
 //   kChars          characters one DecodeWindow takes, a multiple of 4
 //   DecodeWindow(in, out, room)   returns a mask with bit i set when character
@@ -30,18 +33,29 @@ constexpr size_t kLineChars = base64_lines::kLineChars;
 template <class Vector>
 void EncodeLines(const unsigned char* input, size_t lines, const unsigned char* inputEnd,
                  unsigned char* destination) {
+    constexpr size_t kBefore = Vector::kLineUnderread;
+    constexpr size_t kAfter = Vector::kLineOverread;
+    const unsigned char* const inputStart = input;
     for (; lines > 0; --lines) {
-        if (static_cast<size_t>(inputEnd - input) >= kLineBytes + Vector::kLineOverread) {
+        // An address, not a pointer: it may lie past the input, where a
+        // prefetch does no harm.
+        if (Vector::kPrefetchDistance != 0)
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(input) +
+                                                             Vector::kPrefetchDistance));
+        if (static_cast<size_t>(input - inputStart) >= kBefore &&
+            static_cast<size_t>(inputEnd - input) >= kLineBytes + kAfter) {
             Vector::EncodeLine(input, destination);
         } else {
-            // The last line of the buffer: no reading past it.
-            unsigned char copy[kLineBytes + Vector::kLineOverread];
-            __builtin_memcpy(copy, input, kLineBytes);
-            __builtin_memset(copy + kLineBytes, 0, Vector::kLineOverread);
-            Vector::EncodeLine(copy, destination);
+            // The first or the last line of the buffer: no reading outside it.
+            unsigned char copy[kBefore + kLineBytes + kAfter];
+            __builtin_memset(copy, 0, sizeof copy);
+            __builtin_memcpy(copy + kBefore, input, kLineBytes);
+            Vector::EncodeLine(copy + kBefore, destination);
         }
-        destination[kLineChars] = '\r';
-        destination[kLineChars + 1] = '\n';
+        if (!Vector::kEndsLine) {
+            destination[kLineChars] = '\r';
+            destination[kLineChars + 1] = '\n';
+        }
         input += kLineBytes;
         destination += kLineChars + 2;
     }

@@ -1,6 +1,5 @@
 #include <bit>
 
-#include "codec/common/cpu_features.h"
 #include "codec/common/kernel_list.h"
 #include "codec/md5.h"
 #include "codec/md5/kernels.h"
@@ -35,20 +34,19 @@ struct PortableOps {
 constexpr Md5LaneKernels kPortableKernels = {"portable", PortableOps::kLanes,
                                              md5_lanes::CompressLanes<PortableOps>};
 
-KernelList<Md5LaneKernels> DetectKernels() {
+KernelList<Md5LaneKernels> KernelsOn([[maybe_unused]] const CpuFeatures& cpu) {
     KernelList<Md5LaneKernels> list;
-    list.Add(kPortableKernels);
+    list.Add(kPortableKernels, KernelLevel::kPortable);
 #ifdef QUILLET_X86_KERNELS
-    const CpuFeatures& cpu = ProcessorFeatures();
-    list.Add(kMd5Sse2Kernels);
-    if (cpu.avx2) list.Add(kMd5Avx2Kernels);
-    if (cpu.avx512f) list.Add(kMd5Avx512FKernels);
+    list.Add(kMd5Sse2Kernels, KernelLevel::kSse);
+    if (cpu.avx2) list.Add(kMd5Avx2Kernels, KernelLevel::kAvx2);
+    if (cpu.avx512f) list.Add(kMd5Avx512FKernels, KernelLevel::kAvx512);
 #endif
     return list;
 }
 
 const KernelList<Md5LaneKernels>& Kernels() {
-    static const KernelList<Md5LaneKernels> list = DetectKernels();
+    static const KernelList<Md5LaneKernels> list = KernelsOn(ProcessorFeatures());
     return list;
 }
 
@@ -59,7 +57,12 @@ std::span<const Md5LaneKernels> AvailableMd5LaneKernels() {
 }
 
 const Md5LaneKernels& BestMd5LaneKernels() {
-    return Kernels().Fastest();
+    static const Md5LaneKernels& best = Kernels().FastestUnder(KernelCapFromEnvironment().level);
+    return best;
+}
+
+Md5LaneKernels ChooseMd5LaneKernels(const CpuFeatures& cpu, KernelLevel cap) {
+    return KernelsOn(cpu).FastestUnder(cap);
 }
 
 }  // namespace quillet

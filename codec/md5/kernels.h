@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "codec/common/cpu_features.h"
+#include "codec/common/kernel_cap.h"
+
 namespace quillet {
 
 // The chaining words of up to 16 independent MD5 messages, word by word:
@@ -28,10 +31,12 @@ struct Md5LaneKernels {
 };
 
 // Every kernel this build has and this processor runs, the portable one-lane
-// kernel first and the widest last.
+// kernel first and the widest last, whatever the cap.
 std::span<const Md5LaneKernels> AvailableMd5LaneKernels();
-// The widest of them, chosen on the first call.
+// The widest of them at or under the environment's cap, chosen on the first call.
 const Md5LaneKernels& BestMd5LaneKernels();
+// The kernel a processor with `cpu` runs under `cap`.
+Md5LaneKernels ChooseMd5LaneKernels(const CpuFeatures& cpu, KernelLevel cap);
 
 // Kernels of the x86-64 vector extensions, defined in files built for them;
 // callers check the processor first. SSE2 is part of x86-64 itself.

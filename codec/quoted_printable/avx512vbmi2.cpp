@@ -1,5 +1,5 @@
-// Quoted-printable kernels for AVX-512 with VBMI2: the AVX-512 decoding blocks
-// with decoded bytes packed by byte compression, and an encoder of its own.
+// Quoted-printable kernels for AVX-512 with VBMI2: decoding blocks whose bytes
+// are packed by byte compression, and an encoder of its own.
 // Each encoding step spreads 21 bytes to three characters each (byte or "=",
 // high digit, low digit) and compresses away the two a literal does not use,
 // so short alternating runs of escaped and literal bytes cost no more than
@@ -73,18 +73,6 @@ inline int WriteKept(__m512i spread, uint64_t kept, unsigned char* out) {
     return count;
 }
 
-struct Avx512Vbmi2 : Avx512Bw {
-    static size_t DecodeItems(const unsigned char* in, uint64_t escapes, uint64_t keep,
-                              unsigned char* out) {
-        const __m512i nibble = _mm512_set1_epi8(0x0F);
-        const __m512i high = _mm512_and_si512(HexValues64(Load64(in + 1)), nibble);
-        const __m512i low = _mm512_and_si512(HexValues64(Load64(in + 2)), nibble);
-        const __m512i values = _mm512_or_si512(_mm512_slli_epi16(high, 4), low);
-        const __m512i bytes = _mm512_mask_blend_epi8(escapes, Load64(in), values);
-        return static_cast<size_t>(WriteKept(bytes, keep, out));
-    }
-};
-
 // The line position carries from each step to the next, so what depends on
 // it is kept short: everything the step's bytes alone decide is worked out
 // first.
@@ -113,6 +101,41 @@ void EncodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inpu
             Below(_mm512_sub_epi8(bytes, _mm512_set1_epi8(0x21)), 0x7F - 0x21) & ~Is(bytes, '=');
         const uint64_t whitespace = Is(bytes, ' ') | Is(bytes, '\t');
         const uint64_t always = ~(literal | whitespace) & FirstBits(kStepItems);
+
+        const __m512i spread = _mm512_maskz_permutexvar_epi8(kAllBytes, spreadBytes, bytes);
+        const __m512i nibbles = _mm512_mask_blend_epi8(
+            kLowDigits, _mm512_and_si512(_mm512_srli_epi16(spread, 4), nibble),
+            _mm512_and_si512(spread, nibble));
+        const __m512i characters = _mm512_mask_blend_epi8(kHighDigits | kLowDigits, spread,
+                                                          _mm512_shuffle_epi8(digits, nibbles));
+        const __m512i equals = _mm512_set1_epi8('=');
+
+        if (always == FirstBits(kStepItems)) {
+            // Every item escaped, as in text of other scripts: all 63
+            // characters are kept, and the line's end follows from the line
+            // position alone, so nothing waits on the bytes to find it.
+            const __m512i escaped = _mm512_mask_mov_epi8(characters, kItemStarts, equals);
+            constexpr int kChars = 3 * kStepItems;
+            if (position + kChars < kBreakAt) {
+                _mm512_mask_storeu_epi8(out, FirstBits(kChars), escaped);
+                out += kChars;
+                position += kChars;
+                in += kStepItems;
+                continue;
+            }
+            // The items starting before the line's 73rd character, then the
+            // soft break, then the rest moved 3 places on.
+            const int lineChars = 3 * ((kBreakAt - position + 2) / 3);
+            _mm512_mask_storeu_epi8(out, FirstBits(lineChars), escaped);
+            out[lineChars] = '=';
+            out[lineChars + 1] = '\r';
+            out[lineChars + 2] = '\n';
+            _mm512_mask_storeu_epi8(out + 3, FirstBits(kChars) & ~FirstBits(lineChars), escaped);
+            out += kChars + 3;
+            position = kChars - lineChars;
+            in += kStepItems;
+            continue;
+        }
         // With spaces and tabs literal: the kept positions, and where the
         // items start in the output.
         const uint64_t plainKept = kItemStarts | DigitPositions(always);
@@ -139,14 +162,6 @@ void EncodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inpu
                 starts = _pext_u64(kItemStarts, kept);
             }
         }
-
-        const __m512i spread = _mm512_maskz_permutexvar_epi8(kAllBytes, spreadBytes, bytes);
-        const __m512i nibbles = _mm512_mask_blend_epi8(
-            kLowDigits, _mm512_and_si512(_mm512_srli_epi16(spread, 4), nibble),
-            _mm512_and_si512(spread, nibble));
-        const __m512i characters = _mm512_mask_blend_epi8(kHighDigits | kLowDigits, spread,
-                                                          _mm512_shuffle_epi8(digits, nibbles));
-        const __m512i equals = _mm512_set1_epi8('=');
 
         const int chars = Popcount(kept);
         if (position + chars < kBreakAt) {
@@ -189,9 +204,78 @@ void EncodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inpu
     *linePosition = position;
 }
 
+// Values of hex digits, either case (anything for other bytes), and which
+// bytes are hex digits.
+inline __m512i HexValues(__m512i chars, uint64_t* isHex) {
+    const __m512i digit = _mm512_sub_epi8(chars, _mm512_set1_epi8('0'));
+    const __m512i letter =
+        _mm512_sub_epi8(_mm512_or_si512(chars, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
+    const uint64_t isDigit = Below(digit, 10);
+    *isHex = isDigit | Below(letter, 6);
+    return _mm512_mask_blend_epi8(isDigit, _mm512_add_epi8(letter, _mm512_set1_epi8(10)), digit);
+}
+
+// The blocks of DecodeRun in vector_loops.h, with the escapes and soft breaks
+// found by comparing the bytes one and two on (loaded again, unaligned)
+// instead of by shifting bit masks, and decoded bytes packed by byte
+// compression and written with an exact byte-masked store.
 void DecodeRunAvx512Vbmi2(const unsigned char** input, const unsigned char* inputEnd,
                           unsigned char** destination, bool* lineStart, bool dotStuffing) {
-    qp_vector::DecodeRun<Avx512Vbmi2>(input, inputEnd, destination, lineStart, dotStuffing);
+    const unsigned char* in = *input;
+    unsigned char* out = *destination;
+    uint64_t taken = 0;
+    uint64_t startsLine = *lineStart ? 1 : 0;
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+
+    while (inputEnd - in >= kBlock + kDecodeScratch) {
+        Prefetch(in);
+        __m512i bytes = Load64(in);
+        const uint64_t equals = Is(bytes, '=');
+        const uint64_t lineEnds = Is(bytes, '\r') | Is(bytes, '\n');
+        uint64_t drop = lineEnds | taken;
+        if (dotStuffing) drop |= Is(bytes, '.') & ((lineEnds << 1) | startsLine);
+
+        uint64_t escapes = 0;
+        uint64_t nextTaken = 0;
+        if (equals != 0) {
+            const __m512i next = Load64(in + 1);
+            const __m512i afterNext = Load64(in + 2);
+            uint64_t hexNext;
+            uint64_t hexAfterNext;
+            const __m512i high = _mm512_and_si512(HexValues(next, &hexNext), nibble);
+            const __m512i low = _mm512_and_si512(HexValues(afterNext, &hexAfterNext), nibble);
+            escapes = equals & hexNext & hexAfterNext;
+            const uint64_t softBreaks = equals & Is(next, '\r') & Is(afterNext, '\n');
+            if ((escapes | softBreaks) != equals) break;
+            bytes = _mm512_mask_blend_epi8(escapes, bytes,
+                                           _mm512_or_si512(_mm512_slli_epi16(high, 4), low));
+            drop |= (escapes << 1) | (escapes << 2) | softBreaks;
+            // An escape at 62 takes the next block's first byte, one at 63 its
+            // first two.
+            nextTaken = ((escapes >> 62) & 1) | (((escapes >> 63) & 1) * 3);
+        }
+
+        if (drop == 0) {
+            // An escape at 63 alone drops nothing here: its value is in `bytes`.
+            // Two 32-byte stores, as in Avx512Bw::CopyBlock (the zero-masking
+            // extracts with every lane selected are the plain ones; see kAllBytes).
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                _mm512_maskz_extracti64x4_epi64(0xFF, bytes, 0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                                _mm512_maskz_extracti64x4_epi64(0xFF, bytes, 1));
+            out += kBlock;
+        } else {
+            out += WriteKept(bytes, ~drop, out);
+        }
+        in += kBlock;
+        taken = nextTaken;
+        startsLine = lineEnds >> 63;
+    }
+    // Stop at an item boundary, past what the last escape took.
+    in += Popcount(taken);
+    *input = in;
+    *destination = out;
+    *lineStart = taken == 0 && startsLine != 0;
 }
 
 }  // namespace

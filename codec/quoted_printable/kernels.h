@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "codec/common/cpu_features.h"
+#include "codec/common/kernel_cap.h"
 #include "codec/quoted_printable_stream.h"
 
 namespace quillet {
@@ -26,8 +28,9 @@ using QpEncodeRun = void (*)(const unsigned char** input, const unsigned char* i
 // *input, *destination and *lineStart past what it did. Stops before a stretch
 // it leaves to the portable loop: one with an "=" sequence other than an
 // escape of two hex digits or a soft break, and the last few bytes before
-// `inputEnd`. Reads nothing at or past `inputEnd`; writes exactly the decoded
-// bytes, nothing past them.
+// `inputEnd`. Reads nothing at or past `inputEnd`. It may write scratch past the
+// decoded bytes, within as many bytes from *destination as there are input
+// bytes from *input to `inputEnd`, which the stream decoder's bound holds.
 using QpDecodeRun = void (*)(const unsigned char** input, const unsigned char* inputEnd,
                              unsigned char** destination, bool* lineStart, bool dotStuffing);
 
@@ -39,10 +42,12 @@ struct QpKernels {
 };
 
 // Every set this build has and this processor runs, the portable one first and
-// the fastest last.
+// the fastest last, whatever the cap.
 std::span<const QpKernels> AvailableQpKernels();
-// The fastest of them, chosen on the first call.
+// The fastest of them at or under the environment's cap, chosen on the first call.
 const QpKernels& BestQpKernels();
+// The set a processor with `cpu` runs under `cap`.
+QpKernels ChooseQpKernels(const CpuFeatures& cpu, KernelLevel cap);
 
 // The stream coders' work with a given set of kernels.
 size_t QpEncodeUpdateWith(const QpKernels& kernels, QpStreamEncoder& encoder,

@@ -85,13 +85,9 @@ inline unsigned char* ExpandGroup(__m128i source, uint32_t escape, unsigned char
 
 // Writes 16 bytes as literals or, where `escape` (16 bits) has a bit, as
 // escapes: 16 + 2 * popcount(escape) characters, with scratch after them up to
-// 16 bytes past the start of the last group's characters.
-inline unsigned char* Expand16(const unsigned char* in, uint32_t escape, unsigned char* out) {
-    const __m128i bytes = Load16(in);
-    if (escape == 0) {
-        Store16(out, bytes);
-        return out + 16;
-    }
+// 16 bytes past the start of the last group's characters. Without a branch
+// on the mask, for text whose masks follow no pattern.
+inline unsigned char* ExpandGroups16(__m128i bytes, uint32_t escape, unsigned char* out) {
     __m128i high;
     __m128i low;
     HexDigits(bytes, &high, &low);
@@ -105,6 +101,16 @@ inline unsigned char* Expand16(const unsigned char* in, uint32_t escape, unsigne
     out = ExpandGroup(_mm_unpacklo_epi64(bytesHighHi, lowEqualsHi), (escape >> 8) & 0x0F, out);
     out = ExpandGroup(_mm_unpackhi_epi64(bytesHighHi, lowEqualsHi), (escape >> 12) & 0x0F, out);
     return out;
+}
+
+// ExpandGroups16, with a plain copy when nothing is escaped.
+inline unsigned char* Expand16(const unsigned char* in, uint32_t escape, unsigned char* out) {
+    const __m128i bytes = Load16(in);
+    if (escape == 0) {
+        Store16(out, bytes);
+        return out + 16;
+    }
+    return ExpandGroups16(bytes, escape, out);
 }
 
 // The items of a 64-byte block, 16 bytes at a time.

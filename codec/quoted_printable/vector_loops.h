@@ -16,8 +16,9 @@
 //   DecodeItems(in, escapes, keep, out)
 //                   writes, for every bit of `keep` in order, the byte there
 //                   or, where `escapes` has a bit, the value of the two hex
-//                   digits after it (reading up to in[65]); writes exactly
-//                   that many bytes and returns their count
+//                   digits after it (reading up to in[65]), and returns their
+//                   count; may write up to kDecodeScratch bytes of scratch
+//                   after them
 //
 // Everything here has internal linkage: each kernel file gets its own copy,
 // built with its own instruction set, so the copies never meet at link time.
@@ -46,6 +47,12 @@ constexpr ptrdiff_t kExpandReach = 192 + 9 + 15 + 12;
 // it, and the destination (3 bytes per input byte and more) always has room.
 // It also covers the 16-byte loads, up to 80 bytes on.
 constexpr ptrdiff_t kEncodeMinimum = kBlock + kExpandReach;
+
+// Most bytes DecodeItems may write past its result. A block is decoded only
+// with this many more input bytes left after it (and at least the two an
+// escape at its end reads), so with the output never longer than the input,
+// the scratch stays within the room the stream decoder's bound gives.
+constexpr ptrdiff_t kDecodeScratch = 8;
 
 struct DecodeMasks {
     uint64_t equals;
@@ -108,6 +115,17 @@ inline int ItemsReaching(uint64_t escape, int target) {
     const int before = static_cast<int>(((ends << 8) >> (8 * groups)) & 0xFF);
     const unsigned mask = static_cast<unsigned>(escape >> (8 * groups)) & 0xFF;
     return 8 * groups + kGroups.items[mask][target - before];
+}
+
+// Asks for the input a few KiB ahead: the hardware's own prefetching leaves
+// the loops waiting on memory for text straight from the page cache. An
+// address, not a pointer: it may lie past the input, where a prefetch does no
+// harm.
+constexpr uintptr_t kPrefetchDistance = 4096;
+
+inline void Prefetch(const unsigned char* in) {
+    __builtin_prefetch(
+        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(in) + kPrefetchDistance));
 }
 
 inline bool IsHexDigit(unsigned char c) {
@@ -202,7 +220,7 @@ void DecodeRun(const unsigned char** input, const unsigned char* inputEnd,
     // Bit 0: the block's first byte starts a line.
     uint64_t startsLine = *lineStart ? 1 : 0;
 
-    while (inputEnd - in >= kBlock + 2) {
+    while (inputEnd - in >= kBlock + kDecodeScratch) {
         const DecodeMasks masks = Vector::ClassifyForDecoding(in);
         const uint64_t lineEnds = masks.cr | masks.lf;
         uint64_t drop = lineEnds | taken;

@@ -499,7 +499,10 @@ TEST(Base64Kernels, PortableFirstAndFastestChosen) {
     const auto available = AvailableBase64Kernels();
     ASSERT_FALSE(available.empty());
     EXPECT_STREQ(available.front().name, "portable");
-    EXPECT_EQ(&BestBase64Kernels(), &available.back());
+    // Under a cap in QUILLET_CPU, KernelChoice.CodersUseTheSetsChosenUnderTheEnvironmentsCap.
+    if (KernelCapFromEnvironment().level == kWidestLevel) {
+        EXPECT_EQ(&BestBase64Kernels(), &available.back());
+    }
 }
 
 // The public coders go through the chosen path.

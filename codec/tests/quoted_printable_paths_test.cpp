@@ -78,12 +78,15 @@ Result ReferenceDecode(const Bytes& input, int32_t options) {
     return {false, Bytes(zeros.begin(), zeros.begin() + written)};
 }
 
-// Each piece goes to a destination of exactly its bound plus a guard that
-// must stay untouched past what the call reports.
+// Each piece goes to a destination of exactly its bound plus a guard. An
+// encoder leaves everything past what the call reports untouched; a decoder
+// may use the rest of its bound as scratch, but nothing past it.
 void ExpectUntouchedPast(const std::vector<unsigned char>& block, size_t produced) {
     for (size_t i = produced; i < block.size(); ++i)
         ASSERT_EQ(block[i], kUnwritten) << "written past the output, at " << i - produced;
 }
+
+constexpr size_t kGuard = 16;
 
 // `cuts` are the piece boundaries, ascending, within the input.
 Result EncodeInPieces(const QpKernels& kernels, const Bytes& input, int32_t options,
@@ -120,13 +123,14 @@ Result DecodeInPieces(const QpKernels& kernels, const Bytes& input, int32_t opti
         const size_t to = i < cuts.size() ? cuts[i] : input.size();
         const Bytes piece = input.substr(from, to - from);
         const auto in = ExactCopy(piece);
-        std::vector<unsigned char> out(QpStreamDecoder::UpdateBound(piece.size()) + 16, kUnwritten);
+        const size_t bound = QpStreamDecoder::UpdateBound(piece.size());
+        std::vector<unsigned char> out(bound + kGuard, kUnwritten);
         size_t produced = out.size() + 1;
         result.ok =
             QpDecodeUpdateWith(kernels, decoder, in.get(), piece.size(), out.data(), &produced);
         EXPECT_LE(produced, piece.size());
         if (produced > piece.size()) return result;
-        ExpectUntouchedPast(out, produced);
+        ExpectUntouchedPast(out, bound);
         result.bytes.append(out.begin(), out.begin() + produced);
         from = to;
     }
@@ -229,7 +233,10 @@ TEST(QpKernels, PortableFirstAndFastestChosen) {
     ASSERT_FALSE(paths.empty());
     EXPECT_STREQ(paths.front().name, "portable");
     EXPECT_EQ(paths.front().encodeRun, nullptr);
-    EXPECT_EQ(&BestQpKernels(), &paths.back());
+    // Under a cap in QUILLET_CPU, KernelChoice.CodersUseTheSetsChosenUnderTheEnvironmentsCap.
+    if (KernelCapFromEnvironment().level == kWidestLevel) {
+        EXPECT_EQ(&BestQpKernels(), &paths.back());
+    }
     std::string names;
     for (const QpKernels& kernels : paths) names += std::string(" ") + kernels.name;
     std::cout << "quoted-printable paths:" << names << "\n";
@@ -348,7 +355,7 @@ TEST_P(QpPathTest, DecodeFailsOnASequenceCutByTheEnd) {
 }
 
 // The public functions run the best path; they agree with the reference,
-// writing nothing past the output.
+// writing nothing past the output (the decoder: past its destination's size).
 TEST(QpKernels, PublicFunctionsLikeTheReference) {
     for (const char* kind : kFills) {
         const Bytes input = Fill(kind, 900, 5);
@@ -362,12 +369,14 @@ TEST(QpKernels, PublicFunctionsLikeTheReference) {
             ExpectUntouchedPast(out, static_cast<size_t>(length));
 
             const Bytes& text = expected.bytes;
-            std::vector<unsigned char> back(text.size() + 1, kUnwritten);
+            const size_t size =
+                static_cast<size_t>(QpDecodedSize(static_cast<int32_t>(text.size()))) + 1;
+            std::vector<unsigned char> back(size + kGuard, kUnwritten);
             ASSERT_TRUE(QpDecode(Data(text), static_cast<int32_t>(text.size()), back.data(),
                                  &length, options & QP_DOT_STUFFING));
             EXPECT_EQ(Bytes(back.begin(), back.begin() + length), input) << kind;
             EXPECT_EQ(back[length], 0);
-            ExpectUntouchedPast(back, static_cast<size_t>(length) + 1);
+            ExpectUntouchedPast(back, size);
         }
     }
 }
