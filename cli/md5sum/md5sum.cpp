@@ -11,6 +11,7 @@
 #include "cli/md5sum/md5sum_names.h"
 #include "cli/md5sum/md5sum_options.h"
 #include "cli/md5sum/parallel_md5.h"
+#include "codec/kernel_summary.h"
 #include "platform/standard_streams.h"
 #include "platform/system_error.h"
 #include "quillet_version.h"
@@ -354,7 +355,10 @@ int RunMd5sum(int argc, char** argv) {
     Md5sumOptions options = ParseMd5sumOptions(argc, argv);
     Console console(options.zero);
     if (options.help || options.version) {
-        console.Line(options.help ? kMd5sumUsage : "quillet-cli " QUILLET_VERSION "\n");
+        // One program, one version text: the kernels it runs included.
+        console.Line(options.help
+                         ? std::string(kMd5sumUsage)
+                         : "quillet-cli " QUILLET_VERSION "\n" + ChosenKernelSummary() + "\n");
         return console.Finish() ? 0 : kExitFailure;
     }
     if (!options.error.empty()) {
