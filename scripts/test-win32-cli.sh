@@ -167,10 +167,19 @@ same_as_linux "qp-decode from standard input" "$in/mail.qp" no qp-decode -o -
 wine "$exe" base64-decode <"$in/binary.b64" >"$out/binary.bin"
 check "binary bytes (LF, CR, Ctrl+Z) come back whole through standard output" \
     cmp -s "$in/binary.bin" "$out/binary.bin"
-status=0
-cat "$in/binary.bin" | wine "$exe" base64-encode | wine "$exe" base64-decode >"$out/piped.bin" || status=$?
+set +e
+cat "$in/binary.bin" | wine "$exe" base64-encode 2>"$out/piped-encode.err" |
+    wine "$exe" base64-decode >"$out/piped.bin" 2>"$out/piped-decode.err"
+piped=("${PIPESTATUS[@]}")
+set -e
 check "a pipe in and a pipe out, through encode and decode, give the bytes back" \
-    test "$status" = 0 -a "$(cmp -s "$in/binary.bin" "$out/piped.bin" && echo same)" = same
+    test "${piped[*]}" = "0 0 0" -a "$(cmp -s "$in/binary.bin" "$out/piped.bin" && echo same)" = same
+# Say what each side of the pipe did, should that check ever fail.
+if [[ ${piped[*]} != "0 0 0" ]] || ! cmp -s "$in/binary.bin" "$out/piped.bin"; then
+    echo "   exit statuses ${piped[*]}; $(stat -c %s "$out/piped.bin") bytes back of $(stat -c %s "$in/binary.bin")"
+    sed 's/^/   encode: /' "$out/piped-encode.err"
+    sed 's/^/   decode: /' "$out/piped-decode.err"
+fi
 
 echo "-- -o writes the file"
 for command in base64-encode qp-encode md5; do
