@@ -128,7 +128,9 @@ TEST_F(CliFailureTest, TerminatedRunLeavesNoTemporaryFile) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "hard-linked target" : "target");
         const std::string target = work_.Write("out", "old content");
-        if (linked) ASSERT_EQ(link(target.c_str(), work_.File("other").c_str()), 0);
+        if (linked) {
+            ASSERT_EQ(link(target.c_str(), work_.File("other").c_str()), 0);
+        }
         const size_t before = Entries().size();
         for (const int signalNumber : {SIGTERM, SIGINT}) {
             int toCli = -1;
