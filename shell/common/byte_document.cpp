@@ -396,33 +396,30 @@ bool ByteDocument::Replace(size_t offset, size_t removeCount, std::string_view i
 }
 
 ByteDocument::Range ByteDocument::Undo() {
-    typingOpen_ = false;
-    if (undo_.empty()) return {Size(), Size()};
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    size_t at = 0;
-    Cut(step.offset, step.insertedLength, &at);
-    Insert(at, step.removed);
-    RaiseLongestAround(step.offset);
-    RaiseLongestAround(step.offset + step.removedLength);
-    Range brought{step.offset, step.offset + step.removedLength};
-    redo_.push_back(std::move(step));
-    return brought;
+    return Replay(undo_, redo_, true);
 }
 
 ByteDocument::Range ByteDocument::Redo() {
+    return Replay(redo_, undo_, false);
+}
+
+ByteDocument::Range ByteDocument::Replay(std::vector<Step>& from, std::vector<Step>& to,
+                                         bool backwards) {
     typingOpen_ = false;
-    if (redo_.empty()) return {Size(), Size()};
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
+    if (from.empty()) return {Size(), Size()};
+    Step step = std::move(from.back());
+    from.pop_back();
+    const std::vector<Piece>& brought = backwards ? step.removed : step.inserted;
+    size_t broughtLength = backwards ? step.removedLength : step.insertedLength;
+    size_t goneLength = backwards ? step.insertedLength : step.removedLength;
     size_t at = 0;
-    Cut(step.offset, step.removedLength, &at);
-    Insert(at, step.inserted);
+    Cut(step.offset, goneLength, &at);
+    Insert(at, brought);
     RaiseLongestAround(step.offset);
-    RaiseLongestAround(step.offset + step.insertedLength);
-    Range brought{step.offset, step.offset + step.insertedLength};
-    undo_.push_back(std::move(step));
-    return brought;
+    RaiseLongestAround(step.offset + broughtLength);
+    Range range{step.offset, step.offset + broughtLength};
+    to.push_back(std::move(step));
+    return range;
 }
 
 }  // namespace quillet

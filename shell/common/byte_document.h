@@ -99,6 +99,9 @@ private:
     // Cuts [offset, offset + count) out and returns its pieces; `at` receives
     // the index where they stood.
     std::vector<Piece> Cut(size_t offset, size_t count, size_t* at);
+    // Undo and redo are one move: the newest step of `from` swaps its pieces
+    // back (`backwards`: the removed ones return) and goes onto `to`.
+    Range Replay(std::vector<Step>& from, std::vector<Step>& to, bool backwards);
     void Insert(size_t at, const std::vector<Piece>& pieces);
     void MergeAround(size_t index);
     void Recount();
